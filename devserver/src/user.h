@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace nimbrale::devserver {
+
+struct User {
+  std::string login;
+  std::string id;  // The user segment of the WebDAV addresses.
+  std::string display_name;
+};
+
+// Login and identifier differ so that a client that confuses them fails.
+inline User default_user() { return {"camille@atelier.example", "camille", "Camille Martin"}; }
+
+}  // namespace nimbrale::devserver
