@@ -1,0 +1,1047 @@
+// The window's page. It keeps no truth of its own: it draws the state that the program answers
+// every second, and turns each control into one command. The program is reached only through
+// `window.nimbrale.invoke(command, args)`, which resolves with a value or rejects with a French text.
+//
+// Sections: markup, formatting, commands and toasts, focus and overlays, welcome view, account,
+// status box, folder cards, folder actions, restore dialog, restoring, polling, events.
+"use strict";
+
+/** The last state that the program answered; null until the first answer. */
+let state = null;
+
+// ---- Markup ----
+
+const $ = (id) => document.getElementById(id);
+
+function show(id, visible) {
+  $(id).hidden = !visible;
+}
+
+/** Leaves an equal text alone, which a screen reader would otherwise announce at every poll. */
+function setText(id, text) {
+  if ($(id).textContent !== text) $(id).textContent = text;
+}
+
+const ENTITIES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
+
+function esc(text) {
+  return String(text ?? "").replace(/[&<>"']/g, (character) => ENTITIES[character]);
+}
+
+/** Markup that is safe to insert. Only `html` makes it. */
+class Markup {
+  constructor(source) {
+    this.source = source;
+  }
+}
+
+/** Template tag. Names come from the disk and the server, so every value is escaped by default. */
+function html(literals, ...values) {
+  return new Markup(String.raw({ raw: literals }, ...values.map(sourceOf)));
+}
+
+function sourceOf(value) {
+  if (Array.isArray(value)) return value.map(sourceOf).join("");
+  return value instanceof Markup ? value.source : esc(value);
+}
+
+function fill(id, markup) {
+  $(id).innerHTML = sourceOf(markup);
+}
+
+/** What `paint` last wrote, by element id. */
+const painted = new Map();
+
+/** Like `fill`, for the regions that are redrawn at every poll. */
+function paint(id, markup) {
+  const source = sourceOf(markup);
+  if (painted.get(id) === source) return;
+  const template = document.createElement("template");
+  template.innerHTML = source;
+  patch($(id), template.content);
+  painted.set(id, source);
+}
+
+/**
+ * Gives `parent` the content of `model`, keeping the elements that are still there. During an
+ * upload the cards change every second; replacing them would drop the focus and swallow clicks.
+ */
+function patch(parent, model) {
+  const spare = [...parent.children];
+  const wanted = [...model.childNodes].map((node) => {
+    const index = node instanceof Element ? spare.findIndex((old) => sameElement(old, node)) : -1;
+    if (index < 0) return node;
+    const [kept] = spare.splice(index, 1);
+    if (!kept.isEqualNode(node)) patch(kept, node);
+    return kept;
+  });
+  for (const node of [...parent.childNodes]) {
+    if (!wanted.includes(node)) node.remove();
+  }
+  wanted.forEach((node, index) => {
+    const present = parent.childNodes[index] ?? null;
+    if (present !== node) parent.insertBefore(node, present);
+  });
+}
+
+/** Same tag and attributes, apart from the two that follow the user rather than the state. */
+function sameElement(one, other) {
+  const bare = (element) => {
+    const copy = element.cloneNode(false);
+    copy.removeAttribute("disabled");
+    copy.removeAttribute("open");
+    return copy;
+  };
+  return bare(one).isEqualNode(bare(other));
+}
+
+/** `data` becomes the button's data attributes, which tell the click listeners what to do. */
+function button(label, classes, data) {
+  const attributes = Object.entries(data).map(([name, value]) => html` data-${name}="${value}"`);
+  return html`<button class="${classes}" ${attributes}>${label}</button>`;
+}
+
+const SMALL = "btn btn-sm";
+const SMALL_PRIMARY = "btn btn-sm btn-primary";
+const SPINNER = html`<span class="spinner"></span>`;
+
+function icon(classes, paths) {
+  return html`<svg class="icon ${classes}" viewBox="0 0 24 24" aria-hidden="true">${paths}</svg>`;
+}
+
+const FOLDER_OUTLINE =
+  "M3 6.5a2 2 0 0 1 2-2h4L11.5 7H19a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z";
+const FILE_OUTLINE = "M13.5 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8.5zv5.5H19";
+const CARD_ICON = icon("", html`<path d="${FOLDER_OUTLINE}M9 13.3l2.2 2.2 4-4.4" />`);
+const DIR_ICON = icon("ico-dir", html`<path class="tinted" d="${FOLDER_OUTLINE}" />`);
+const FILE_ICON = icon("ico-file", html`<path d="${FILE_OUTLINE}" />`);
+
+// ---- Formatting ----
+
+const LOCALE = "fr-FR";
+const MINUTE = 60;
+const HOUR = 3600;
+const DAY = 86400;
+const SIZE_UNITS = ["octets", "Ko", "Mo", "Go", "To"];
+
+const isServer = () => state?.kind === "serveur";
+const pc = () => (isServer() ? "ce serveur" : "ce PC");
+const quoted = (name) => `« ${name} »`;
+const agree = (n, word) => (n > 1 ? `${word}s` : word);
+const plural = (n, word) => `${n.toLocaleString(LOCALE)} ${agree(n, word)}`;
+const baseName = (rel) => rel.slice(rel.lastIndexOf("/") + 1);
+const parentPath = (rel) => rel.slice(0, Math.max(0, rel.lastIndexOf("/")));
+
+function size(bytes) {
+  if (bytes === null || bytes === undefined) return "";
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < SIZE_UNITS.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  const maximumFractionDigits = value < 10 ? 1 : 0;
+  const number = unit === 0 ? value : value.toLocaleString(LOCALE, { maximumFractionDigits });
+  return `${number} ${SIZE_UNITS[unit]}`;
+}
+
+function ago(ts) {
+  if (!ts) return "jamais";
+  const elapsed = (state?.now ?? Date.now() / 1000) - ts;
+  if (elapsed < MINUTE) return "à l'instant";
+  if (elapsed < HOUR) return `il y a ${Math.floor(elapsed / MINUTE)} min`;
+  if (elapsed < DAY) return `il y a ${Math.floor(elapsed / HOUR)} h`;
+  return dateTime(ts);
+}
+
+// Built once: a listing formats thousands of dates, and making a format is the costly part.
+const TIME = new Intl.DateTimeFormat(LOCALE, { hour: "2-digit", minute: "2-digit" });
+const DATE = new Intl.DateTimeFormat(LOCALE, { day: "numeric", month: "short" });
+const DATE_WITH_YEAR = new Intl.DateTimeFormat(LOCALE, {
+  day: "numeric",
+  month: "short",
+  year: "numeric",
+});
+
+function dateTime(ts) {
+  const moment = new Date(ts * 1000);
+  return `${dayName(moment)} à ${TIME.format(moment)}`;
+}
+
+function dayName(moment) {
+  const today = new Date();
+  const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
+  if (moment.toDateString() === today.toDateString()) return "aujourd'hui";
+  if (moment.toDateString() === yesterday.toDateString()) return "hier";
+  return (moment.getFullYear() === today.getFullYear() ? DATE : DATE_WITH_YEAR).format(moment);
+}
+
+// ---- Commands and toasts ----
+
+const TOAST_MS = 6000;
+const ERROR_TOAST_MS = 9000;
+
+let toastTimer = null;
+
+function invoke(command, args = {}) {
+  return window.nimbrale.invoke(command, args);
+}
+
+/**
+ * Runs a command for the user, with `busyButton` disabled meanwhile. A refusal is shown, then
+ * passed on, so that the caller never gets to announce a success.
+ */
+async function call(command, args, busyButton) {
+  const hadFocus = document.activeElement === busyButton;
+  if (busyButton) busyButton.disabled = true;
+  try {
+    return await invoke(command, args);
+  } catch (refusal) {
+    toast(String(refusal), { error: true });
+    throw refusal;
+  } finally {
+    if (busyButton) busyButton.disabled = false;
+    if (hadFocus) rescueFocus(busyButton);
+  }
+}
+
+const openWeb = (page) => call("open_web", { page });
+const openPath = (path) => call("open_path", { path });
+
+/** `action`, when given, is a `{ label, run }` offered as a link after the message. */
+function toast(message, { error = false, action = null } = {}) {
+  const link = action && html`<button id="toast-action" class="link">${action.label}</button>`;
+  fill("toast", [html`<span>${message}</span>`, link]);
+  $("toast-action")?.addEventListener("click", () => {
+    hideToast();
+    action.run();
+  });
+  $("toast").classList.toggle("err", error);
+  show("toast", true);
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(hideToast, error ? ERROR_TOAST_MS : TOAST_MS);
+}
+
+function hideToast() {
+  clearTimeout(toastTimer);
+  show("toast", false);
+}
+
+// ---- Focus and overlays ----
+
+const isDisplayed = (element) => element.getClientRects().length > 0;
+
+function controlsOf(id) {
+  return [...$(id).querySelectorAll("button:enabled, input")].filter(isDisplayed);
+}
+
+/** Gives the focus to `heir` if the control that held it was disabled, hidden or removed. */
+function rescueFocus(heir) {
+  const holder = document.activeElement;
+  if (holder === document.body || !isDisplayed(holder)) heir.focus({ preventScroll: true });
+}
+
+/** Moves the focus one step forwards (1) or backwards (-1) around a ring of controls. */
+function cycleFocus(controls, step) {
+  const index = controls.indexOf(document.activeElement);
+  const next = index < 0 ? Math.min(step, 0) : (index + step) % controls.length;
+  controls.at(next).focus();
+}
+
+/** The overlay on display, `{ id, opener }`, or null. It blocks the views, so there is only one. */
+let overlay = null;
+
+function openOverlay(id, firstControl) {
+  overlay = { id, opener: document.activeElement };
+  show(id, true);
+  setViewsInert(true);
+  firstControl.focus();
+}
+
+function closeOverlay() {
+  show(overlay.id, false);
+  setViewsInert(false);
+  overlay.opener.focus();
+  overlay = null;
+}
+
+function setViewsInert(inert) {
+  $("view-welcome").inert = inert;
+  $("view-main").inert = inert;
+}
+
+/** Resolves with whether the user confirmed. */
+function confirmBox(title, text, label, danger) {
+  const yes = $("confirm-yes");
+  const no = $("confirm-no");
+  setText("confirm-title", title);
+  setText("confirm-text", text);
+  setText("confirm-yes", label);
+  yes.className = danger ? "btn btn-danger" : "btn btn-primary";
+  openOverlay("confirm", yes);
+  return new Promise((resolve) => {
+    const answer = (event) => {
+      yes.removeEventListener("click", answer);
+      no.removeEventListener("click", answer);
+      closeOverlay();
+      resolve(event.currentTarget === yes);
+    };
+    yes.addEventListener("click", answer);
+    no.addEventListener("click", answer);
+  });
+}
+
+// ---- Welcome view ----
+
+function renderWelcome() {
+  const down = Boolean(state.service_error);
+  const waiting = !down && Boolean(state.login_url);
+  const error = down ? serviceDownText(state.service_error) : (state.login_error ?? "");
+  show("login-idle", !down && !waiting);
+  show("login-wait", waiting);
+  setText("login-error", error);
+  show("login-error", error !== "");
+}
+
+function serviceDownText(error) {
+  return (
+    `${error[0].toUpperCase()}${error.slice(1)}. Vérifiez qu'il est démarré ` +
+    "(Services Windows → « Nimbrale Serveur ») ; cette fenêtre se reconnecte d'elle-même."
+  );
+}
+
+async function startLogin(busyButton) {
+  await call("login_start", {}, busyButton);
+  await refresh();
+}
+
+async function cancelLogin() {
+  await call("login_cancel");
+  await refresh();
+}
+
+async function copyLoginLink() {
+  const url = state.login_url;
+  try {
+    await navigator.clipboard.writeText(url);
+    toast("Lien copié : collez-le dans votre navigateur.");
+  } catch {
+    toast(url);
+  }
+}
+
+// ---- Account ----
+
+function renderAccount() {
+  const login = state.account?.login ?? "";
+  const name = state.account?.display_name || login;
+  const [initial = ""] = name.trim();
+  setText("avatar", initial.toUpperCase());
+  setText("account-name", name);
+  setText("menu-name", name);
+  setText("menu-login", login);
+}
+
+function renderSpace() {
+  const { used, total, free } = state.account ?? {};
+  show("space", Boolean(total));
+  if (!total) return;
+  const percent = Math.min(100, (used / total) * 100);
+  setText("space-text", `${size(used)} utilisés sur ${size(total)} · ${size(free)} libres`);
+  $("space-bar").style.width = `${Math.max(1, percent)}%`;
+  $("space-bar").classList.toggle("high", percent >= 85 && percent < 98);
+  $("space-bar").classList.toggle("full", percent >= 98);
+
+  // Other computers fill the same account, hence this one's share.
+  const share = state.folders.reduce((sum, folder) => sum + (folder.bytes ?? 0), 0);
+  setText("space-note", `Dont ${pc()} : ${size(share)} (dossiers protégés)`);
+  show("space-note", state.folders.length > 0);
+}
+
+async function openMenu() {
+  show("account-menu", true);
+  $("account-btn").setAttribute("aria-expanded", "true");
+  try {
+    $("autostart").checked = await invoke("get_autostart");
+  } catch {
+    // The user asked for the menu, not for this: the switch stays as it was.
+  }
+}
+
+function closeMenu() {
+  if ($("account-menu").contains(document.activeElement)) $("account-btn").focus();
+  show("account-menu", false);
+  $("account-btn").setAttribute("aria-expanded", "false");
+}
+
+async function changeAutostart() {
+  const enabled = $("autostart").checked;
+  try {
+    await call("set_autostart", { enabled });
+  } catch {
+    $("autostart").checked = !enabled;
+    return;
+  }
+  if (!enabled) {
+    toast(
+      "Nimbrale ne démarrera plus avec Windows : vos dossiers ne seront protégés qu'après l'avoir ouvert.",
+    );
+  }
+}
+
+async function logout() {
+  const confirmed = await confirmBox(
+    `Déconnecter ${pc()} ?`,
+    `La protection de vos dossiers s'arrête sur ${pc()} et son accès à Nimbrale est retiré. ` +
+      "Vos fichiers restent sur Nimbrale.",
+    "Déconnecter",
+    true,
+  );
+  if (!confirmed) return;
+  closeMenu();
+  await call("logout");
+  await refresh();
+}
+
+// ---- Status box ----
+
+// The state tells these two situations by their title only: keep them in step with the backend.
+const OFFLINE_TITLE = "Hors ligne";
+const SPACE_FULL_TITLE = "Espace Nimbrale plein";
+
+function renderStatus() {
+  $("status").dataset.level = state.overall.level;
+  setText("status-title", state.overall.title);
+  setText("status-detail", statusDetail());
+  paint("status-actions", statusActions());
+}
+
+function statusDetail() {
+  const { level, title, detail } = state.overall;
+  if (level === "ok") {
+    const oldest = Math.min(...state.folders.map((folder) => folder.last_success_at ?? 0));
+    if (oldest) return `Dernière synchronisation complète : ${ago(oldest)}. ${detail}`;
+  }
+  if (title === OFFLINE_TITLE && state.live.retry_at) {
+    const wait = state.live.retry_at - state.now;
+    const delay = wait < MINUTE ? `${wait} s` : `${Math.ceil(wait / MINUTE)} min`;
+    if (wait > 0) return `${detail} Nouvel essai dans ${delay}.`;
+  }
+  return detail;
+}
+
+function statusActions() {
+  const { live, overall } = state;
+  const primary = "btn btn-primary";
+  return [
+    live.auth_lost && button(`Reconnecter ${pc()}`, primary, { act: "reconnect" }),
+    live.engine_error && button("Réessayer", primary, { act: "restart" }),
+    overall.title === OFFLINE_TITLE && button("Réessayer maintenant", "btn", { act: "sync" }),
+    overall.title === SPACE_FULL_TITLE && button("Augmenter mon espace", primary, { act: "offer" }),
+  ].filter(Boolean);
+}
+
+async function reconnect(busyButton) {
+  await call("reconnect", {}, busyButton);
+  toast("Connectez-vous dans la page Nimbrale ouverte dans votre navigateur.");
+}
+
+async function restartEngine(busyButton) {
+  await call("restart_engine", {}, busyButton);
+  await refresh();
+}
+
+async function syncNow() {
+  await call("sync_now");
+  toast("Synchronisation lancée.");
+}
+
+// ---- Folder cards ----
+
+/** Smaller files are gone before a progress bar could be read. */
+const PROGRESS_BAR_MIN_BYTES = 1024 * 1024;
+
+const STATE_PILLS = {
+  new: pill("lv-sync", "En attente"),
+  ok: pill("lv-ok", "Protégé"),
+  partial: pill("lv-warn", "Fichiers en attente"),
+  error: pill("lv-err", "Échec"),
+  root_missing: pill("lv-err", "Introuvable"),
+  confirm_deletions: pill("lv-warn", "Confirmation demandée"),
+  quota_exceeded: pill("lv-err", "Espace plein"),
+};
+
+/** Ids of the folders whose error list the user has unfolded. */
+const openErrors = new Set();
+
+function renderFolders() {
+  show("folders-empty", state.folders.length === 0);
+  show("btn-sync", state.folders.length > 0);
+  paint("folders", state.folders.map(folderCard));
+}
+
+function folderCard(folder) {
+  const parts = [
+    folderHead(folder),
+    folderFacts(folder),
+    folder.busy && progressLine(state.live.current),
+    folderNotice(folder),
+    folder.error_count > 0 && errorList(folder),
+    folder.state !== "root_missing" && folderActions(folder),
+  ];
+  return html`<article class="folder" data-id="${folder.id}">${parts.filter(Boolean)}</article>`;
+}
+
+function folderHead(folder) {
+  const { id, name, local_path: path } = folder;
+  return html`
+    <div class="folder-top">
+      <div class="folder-icon">${CARD_ICON}</div>
+      <div class="folder-main">
+        <h3 class="folder-name">${name}</h3>
+        <button
+          class="folder-path"
+          title="Ouvrir le dossier"
+          data-act="open"
+          data-id="${id}"
+          data-path="${path}"
+        >
+          ${path}
+        </button>
+      </div>
+      ${folderPill(folder)}
+    </div>
+  `;
+}
+
+function pill(level, content) {
+  return html`<span class="pill ${level}">${content}</span>`;
+}
+
+function folderPill(folder) {
+  const { auth_lost, offline_since } = state.live;
+  if (folder.busy) return pill("lv-sync", [SPINNER, "Synchronisation"]);
+  if (auth_lost) return pill("lv-warn", "En pause");
+  if (offline_since && folder.state !== "root_missing") return pill("lv-off", "Hors ligne");
+  if (folder.state === "ok" && folder.error_count > 0) return STATE_PILLS.partial;
+  return STATE_PILLS[folder.state];
+}
+
+function folderFacts(folder) {
+  return html`
+    <div class="facts">
+      <span><strong>${plural(folder.files, "fichier")}</strong> · ${size(folder.bytes)}</span>
+      <span>Synchronisé : <strong>${ago(folder.last_success_at)}</strong></span>
+      <span>Contrôle complet : <strong>${ago(folder.last_verify_at)}</strong></span>
+    </div>
+  `;
+}
+
+function progressLine(current) {
+  const line = (text, bar) =>
+    html`<div class="progress">
+      <p class="progress-text">${text}</p>
+      ${bar}
+    </div>`;
+  if (!current || current.action === "scan") return line("Analyse du dossier…");
+  const { action, rel, done, total } = current;
+  if (action === "verify") return line(`Vérification de ${rel}`);
+  if (action !== "upload") return line(`Mise à la corbeille de ${rel}`);
+  if (total < PROGRESS_BAR_MIN_BYTES) return line(`Envoi de ${rel}`);
+  const percent = Math.round((done / total) * 100);
+  return line(
+    `Envoi de ${rel} — ${size(done)} / ${size(total)}`,
+    html`<div class="bar"><div class="bar-fill" style="width: ${percent}%"></div></div>`,
+  );
+}
+
+function folderNotice(folder) {
+  if (folder.state === "confirm_deletions") return deletionsNotice(folder);
+  if (folder.state === "root_missing") return missingRootNotice(folder);
+  if (folder.state === "quota_exceeded") return spaceFullNotice();
+  // The status box and the pill already explain why nothing is being sent.
+  if (state.live.auth_lost || state.live.offline_since) return null;
+  const text = folder.failure || (folder.state === "error" && folder.last_error);
+  return text ? notice("lv-err", { text, hint: "Nouvel essai automatique." }) : null;
+}
+
+function notice(level, { lead, text, hint, buttons }) {
+  return html`
+    <div class="notice ${level}">
+      <p>${lead && html`<strong>${lead}</strong>`} ${text}</p>
+      ${hint && html`<p class="small muted">${hint}</p>`}
+      ${buttons && html`<div class="notice-actions">${buttons}</div>`}
+    </div>
+  `;
+}
+
+function deletionsNotice({ id, pending_deletions: n }) {
+  return notice("lv-warn", {
+    lead: `${plural(n, "fichier")} ${n > 1 ? "ont" : "a"} disparu de ce dossier.`,
+    text: "Par sécurité, rien n'a été supprimé sur Nimbrale.",
+    hint: "Si vous les avez supprimés volontairement, confirmez. Sinon, restaurez-les depuis Nimbrale.",
+    buttons: [
+      button("Restaurer les fichiers", SMALL, { act: "restore", id }),
+      button("Confirmer les suppressions", SMALL, { act: "confirm-del", id, n }),
+    ],
+  });
+}
+
+function missingRootNotice({ id }) {
+  return notice("lv-err", {
+    lead: "Ce dossier est introuvable sur le PC",
+    text: "(disque débranché, dossier renommé ou déplacé ?). Rien n'a été supprimé sur Nimbrale.",
+    buttons: [
+      button("Restaurer depuis Nimbrale", SMALL, { act: "restore", id }),
+      button("Arrêter la protection", SMALL, { act: "remove", id }),
+    ],
+  });
+}
+
+function spaceFullNotice() {
+  return notice("lv-err", {
+    lead: "Votre espace Nimbrale est plein.",
+    text: "Les nouveaux fichiers et les modifications ne sont plus envoyés.",
+    buttons: [button("Augmenter mon espace", SMALL_PRIMARY, { act: "offer" })],
+  });
+}
+
+function errorList({ id, error_count: count, errors }) {
+  const entries = errors.map(({ rel, message }) => html`<li><code>${rel}</code> — ${message}</li>`);
+  return html`
+    <details class="errors" data-id="${id}" ${openErrors.has(id) ? "open" : ""}>
+      <summary>${plural(count, "fichier")} pas encore ${agree(count, "envoyé")}</summary>
+      <ul>
+        ${entries}
+      </ul>
+    </details>
+  `;
+}
+
+function rememberErrorList({ target }) {
+  if (!target.matches(".errors")) return;
+  const id = Number(target.dataset.id);
+  if (target.open) openErrors.add(id);
+  else openErrors.delete(id);
+}
+
+function folderActions({ id, local_path: path }) {
+  return html`
+    <div class="folder-actions">
+      ${button("Restaurer…", SMALL, { act: "restore", id })}
+      ${button("Ouvrir le dossier", SMALL, { act: "open", id, path })}
+      <span class="spacer"></span>
+      ${button("Arrêter la protection", SMALL, { act: "remove", id })}
+    </div>
+  `;
+}
+
+// ---- Folder actions ----
+
+function folderOf(control) {
+  return state.folders.find((folder) => folder.id === Number(control.dataset.id));
+}
+
+async function addFolder(busyButton) {
+  const added = await call("add_folder", {}, busyButton);
+  if (!added) return;
+  toast(`${quoted(added.name)} est maintenant protégé. La première copie démarre.`);
+  await refresh();
+}
+
+async function removeFolder({ id, name }) {
+  const confirmed = await confirmBox(
+    `Arrêter la protection de ${quoted(name)} ?`,
+    "Les fichiers déjà copiés restent sur Nimbrale. " +
+      "Les prochaines modifications de ce dossier ne seront plus protégées.",
+    "Arrêter la protection",
+    true,
+  );
+  if (!confirmed) return;
+  await call("remove_folder", { id });
+  toast(`${quoted(name)} n'est plus protégé. Ses fichiers restent sur Nimbrale.`);
+  await refresh();
+}
+
+async function confirmDeletions({ id, name }, count) {
+  const confirmed = await confirmBox(
+    `Confirmer la suppression de ${plural(count, "fichier")} ?`,
+    `Ils seront aussi retirés de ${quoted(name)} sur Nimbrale et placés dans la corbeille ` +
+      "Nimbrale, d'où vous pourrez encore les récupérer.",
+    "Confirmer",
+    true,
+  );
+  if (!confirmed) return;
+  await call("confirm_deletions", { id });
+  await refresh();
+}
+
+// ---- Restore dialog ----
+
+/** The folder being restored (`id` is null while the dialog is closed) and where the user is. */
+const R = { id: null, name: "", rel: "", tab: "files" };
+
+/**
+ * The one request whose answer each tab still waits for. Drawing any other would show one folder's
+ * files, or one file's versions, under the name of another.
+ */
+const awaited = new Map();
+
+const tabButton = (tab) => document.querySelector(`[data-tab="${tab}"]`);
+
+function openRestore(folder) {
+  R.id = folder.id;
+  R.name = folder.name;
+  setText("restore-title", `Restaurer ${quoted(folder.name)}`);
+  $("elsewhere").checked = folder.state === "root_missing";
+  openOverlay("restore", tabButton("files"));
+  selectTab("files");
+  listFolder("");
+}
+
+function closeRestore() {
+  R.id = null;
+  awaited.clear();
+  closeOverlay();
+}
+
+function selectTab(selected) {
+  R.tab = selected;
+  for (const tab of ["files", "trash"]) {
+    tabButton(tab).setAttribute("aria-selected", String(tab === selected));
+    show(`tab-${tab}`, tab === selected);
+  }
+  if (selected === "trash") listTrash();
+}
+
+async function loadList({ tab, list, request, waitText, emptyText, rows }) {
+  const message = (content) => html`<p class="list-msg">${content}</p>`;
+  awaited.set(tab, request);
+  fill(list, message([SPINNER, waitText]));
+  const content = await request.then(
+    (items) => (items.length > 0 ? rows(items) : message(emptyText)),
+    (refusal) => message(refusal),
+  );
+  if (awaited.get(tab) === request) fill(list, content);
+}
+
+function row({ isDir, name, meta, buttons }) {
+  return html`
+    <div class="row">
+      ${isDir ? DIR_ICON : FILE_ICON}
+      <div class="row-name">${name}</div>
+      <div class="row-meta">${meta}</div>
+      <div class="row-actions">${buttons}</div>
+    </div>
+  `;
+}
+
+function showVersionsBlock(visible) {
+  show("crumbs", !visible);
+  show("remote-list", !visible);
+  show("versions", visible);
+}
+
+function listFolder(rel) {
+  R.rel = rel;
+  showVersionsBlock(false);
+  fill("crumbs", crumbs(rel));
+  loadList({
+    tab: "files",
+    list: "remote-list",
+    request: invoke("list_remote", { id: R.id, rel }),
+    waitText: "Lecture de Nimbrale…",
+    emptyText: "Ce dossier est vide sur Nimbrale.",
+    rows: (items) => [wholeFolderRow(rel), items.map(remoteRow)],
+  });
+  rescueFocus($("crumbs").lastElementChild);
+}
+
+function crumbs(rel) {
+  const crumb = (label, path) => button(label, "crumb", { r: "open", rel: path });
+  const segments = rel === "" ? [] : rel.split("/");
+  const trail = segments.map((segment, index) => [
+    html`<span aria-hidden="true">›</span>`,
+    crumb(segment, segments.slice(0, index + 1).join("/")),
+  ]);
+  return [crumb(R.name, ""), trail];
+}
+
+function wholeFolderRow(rel) {
+  return row({
+    isDir: true,
+    name: html`<strong>${rel === "" ? "Tout le dossier protégé" : "Tout ce dossier"}</strong>`,
+    buttons: button("Restaurer", SMALL_PRIMARY, { r: "restore", rel }),
+  });
+}
+
+function remoteRow(item) {
+  const { rel } = item;
+  const restore = button("Restaurer", SMALL, { r: "restore", rel });
+  if (item.is_dir) {
+    const name = button(baseName(rel), "row-link", { r: "open", rel });
+    return row({ isDir: true, name, buttons: restore });
+  }
+  return row({
+    name: html`<span>${baseName(rel)}</span>`,
+    meta: `${size(item.size)} · ${dateTime(item.mtime)}`,
+    buttons: [button("Versions", SMALL, { r: "versions", rel }), restore],
+  });
+}
+
+function listVersions(rel) {
+  showVersionsBlock(true);
+  setText("versions-title", `Versions précédentes de ${quoted(baseName(rel))}`);
+  loadList({
+    tab: "files",
+    list: "versions-list",
+    request: invoke("versions", { id: R.id, rel }),
+    waitText: "Lecture des versions…",
+    emptyText: "Aucune version précédente : ce fichier n'a pas été modifié depuis son envoi.",
+    rows: (items) => items.sort((a, b) => b.mtime - a.mtime).map((item) => versionRow(rel, item)),
+  });
+  rescueFocus($("versions-back"));
+}
+
+function versionRow(rel, item) {
+  return row({
+    name: html`<span>Version enregistrée ${dateTime(item.mtime)}</span>`,
+    meta: size(item.size),
+    buttons: button("Restaurer cette version", SMALL, { r: "restore-version", rel, v: item.id }),
+  });
+}
+
+function listTrash() {
+  loadList({
+    tab: "trash",
+    list: "trash-list",
+    request: invoke("trash", { id: R.id }),
+    waitText: "Lecture de la corbeille…",
+    emptyText: "Aucun élément supprimé.",
+    rows: (items) => items.map(trashRow),
+  });
+  rescueFocus(tabButton(R.tab));
+}
+
+function trashRow(item) {
+  const { rel } = item;
+  const place = rel.includes("/")
+    ? html`<span class="small muted">dans ${parentPath(rel)}</span>`
+    : null;
+  return row({
+    isDir: item.is_dir,
+    name: [html`<span>${baseName(rel)}</span>`, place],
+    meta: `supprimé ${dateTime(item.deleted_at)}`,
+    buttons: button("Récupérer", SMALL, { r: "undelete", rel, item: item.id }),
+  });
+}
+
+// ---- Restoring ----
+
+/** Resolves with null when the user cancels the choice of another folder. */
+function callRestore(command, args, busyButton) {
+  return call(command, { id: R.id, ...args, elsewhere: $("elsewhere").checked }, busyButton);
+}
+
+async function restoreItem(busyButton) {
+  const { rel } = busyButton.dataset;
+  const restored = await callRestore("restore", { rel }, busyButton);
+  if (!restored) return;
+  announceRestored(rel === "" ? "Le dossier" : quoted(baseName(rel)), "restauré", restored);
+}
+
+async function restoreVersion(busyButton) {
+  const { rel, v: version } = busyButton.dataset;
+  const path = await callRestore("restore_version", { rel, version }, busyButton);
+  if (!path) return;
+  toast(`Version restaurée : ${baseName(path.replaceAll("\\", "/"))}`, {
+    action: { label: "Afficher", run: () => openPath(path) },
+  });
+}
+
+async function undelete(busyButton) {
+  const { item, rel } = busyButton.dataset;
+  const { id } = R;
+  const restored = await callRestore("undelete", { item, rel }, busyButton);
+  if (!restored) return;
+  announceRestored(quoted(baseName(rel)), "récupéré", restored);
+  // The dialog may have been closed, or opened on another folder, in the meantime.
+  if (R.id === id) listTrash();
+}
+
+function announceRestored(name, verb, { report, open }) {
+  toast(restoreMessage(name, verb, report), {
+    action: { label: "Ouvrir le dossier", run: () => openPath(open) },
+  });
+}
+
+function restoreMessage(name, verb, { files, identical, renamed }) {
+  if (files === 0 && identical > 0) return `${name} : déjà identique sur le PC, rien à restaurer.`;
+  const copies = renamed.length > 1 ? `${renamed.length} copies placées` : "copie placée";
+  const beside = renamed.length > 0 ? ` (${copies} à côté de la version du PC)` : "";
+  if (files === 1 && identical === 0) return `${name} ${verb}${beside}.`;
+  const untouched = identical > 0 ? `, ${identical} déjà ${agree(identical, "identique")}` : "";
+  return `${name} ${verb} : ${plural(files, "fichier")}${beside}${untouched}.`;
+}
+
+// ---- Polling ----
+
+const POLL_MS = 1000;
+
+let polling = null;
+
+function startPolling() {
+  if (polling !== null) return;
+  const refreshIfVisible = () => {
+    if (document.visibilityState === "visible") refresh();
+  };
+  refresh();
+  polling = setInterval(refreshIfVisible, POLL_MS);
+  document.addEventListener("visibilitychange", refreshIfVisible);
+}
+
+/** A failed poll is not worth a message: the window stays as it is until the next one. */
+async function refresh() {
+  const answer = await invoke("get_state").catch(console.error);
+  // The program answers null for a state that it cannot encode.
+  if (!answer) return;
+  state = answer;
+  render();
+}
+
+function render() {
+  document.body.classList.toggle("serveur", isServer());
+  const folders = isServer() ? "les dossiers de ce serveur" : "vos dossiers";
+  setText("welcome-title", `Protégez ${folders} sur Nimbrale`);
+  show("view-welcome", !state.connected);
+  show("view-main", state.connected);
+  if (state.connected) renderMain();
+  else renderWelcome();
+}
+
+function renderMain() {
+  renderAccount();
+  renderSpace();
+  renderStatus();
+  renderFolders();
+  const product = isServer() ? "Nimbrale Serveur" : "Connecteur Nimbrale";
+  setText("foot", `${product} ${state.version} · ${state.computer}`);
+  setText("btn-logout", `Déconnecter ${pc()}`);
+}
+
+// ---- Events ----
+// Each action receives the control that was clicked.
+
+/** The fixed controls, by id. */
+const CONTROLS = {
+  "btn-login": startLogin,
+  "login-open": () => call("open_login_page"),
+  "login-copy": copyLoginLink,
+  "login-cancel": cancelLogin,
+  "welcome-support": () => openWeb("support"),
+  "btn-logout": logout,
+  "btn-sync": syncNow,
+  "btn-add": addFolder,
+  "btn-add-empty": addFolder,
+  "versions-back": () => listFolder(R.rel),
+};
+
+/** The generated buttons of the main view, by `data-act`. */
+const MAIN_ACTIONS = {
+  reconnect,
+  restart: restartEngine,
+  sync: syncNow,
+  offer: () => openWeb("offre"),
+  open: (control) => openPath(control.dataset.path),
+  restore: (control) => openRestore(folderOf(control)),
+  remove: (control) => removeFolder(folderOf(control)),
+  "confirm-del": (control) => confirmDeletions(folderOf(control), Number(control.dataset.n)),
+};
+
+/** The generated buttons of the restore dialog, by `data-r`. */
+const RESTORE_ACTIONS = {
+  open: (control) => listFolder(control.dataset.rel),
+  versions: (control) => listVersions(control.dataset.rel),
+  restore: restoreItem,
+  "restore-version": restoreVersion,
+  undelete,
+};
+
+function onMainClick({ target }) {
+  const control = target.closest("[data-act]");
+  if (control) MAIN_ACTIONS[control.dataset.act](control);
+}
+
+function onAccountClick(event) {
+  event.stopPropagation();
+  if ($("account-menu").hidden) openMenu();
+  else closeMenu();
+}
+
+function onMenuClick(event) {
+  event.stopPropagation();
+  const entry = event.target.closest("[data-web]");
+  if (!entry) return;
+  openWeb(entry.dataset.web);
+  closeMenu();
+}
+
+function onRestoreClick({ target }) {
+  const tab = target.closest("[data-tab]");
+  const control = target.closest("[data-r]");
+  if (target === $("restore") || target.closest("[data-close]")) closeRestore();
+  else if (tab) selectTab(tab.dataset.tab);
+  else if (control) RESTORE_ACTIONS[control.dataset.r](control);
+}
+
+function onKeyDown(event) {
+  const { key, target } = event;
+  if (key === "Escape") {
+    dismissTopmost();
+  } else if (key === "Tab" && overlay) {
+    keepFocusInOverlay(event);
+  } else if (["ArrowDown", "ArrowUp"].includes(key) && !overlay && !$("account-menu").hidden) {
+    event.preventDefault();
+    cycleFocus(controlsOf("account-menu"), key === "ArrowDown" ? 1 : -1);
+  } else if (["ArrowLeft", "ArrowRight"].includes(key) && target.matches("[data-tab]")) {
+    const other = target.dataset.tab === "files" ? "trash" : "files";
+    tabButton(other).focus();
+    selectTab(other);
+  }
+}
+
+function dismissTopmost() {
+  if (overlay?.id === "confirm") $("confirm-no").click();
+  else if (overlay) closeRestore();
+  else closeMenu();
+}
+
+/** The views are inert, so only the two ends need closing. The toast lies above and takes part. */
+function keepFocusInOverlay(event) {
+  const controls = [...controlsOf(overlay.id), ...controlsOf("toast")];
+  if (document.activeElement !== controls.at(event.shiftKey ? 0 : -1)) return;
+  event.preventDefault();
+  cycleFocus(controls, event.shiftKey ? -1 : 1);
+}
+
+function listen() {
+  for (const [id, action] of Object.entries(CONTROLS)) {
+    $(id).addEventListener("click", (event) => {
+      // Some of them are links, which must not navigate.
+      event.preventDefault();
+      action($(id));
+    });
+  }
+  $("account-btn").addEventListener("click", onAccountClick);
+  $("account-menu").addEventListener("click", onMenuClick);
+  $("autostart").addEventListener("change", changeAutostart);
+  $("restore").addEventListener("click", onRestoreClick);
+  document.addEventListener("click", onMainClick);
+  document.addEventListener("click", closeMenu);
+  document.addEventListener("keydown", onKeyDown);
+  // Toggle events do not bubble.
+  document.addEventListener("toggle", rememberErrorList, { capture: true });
+}
+
+listen();
+startPolling();
