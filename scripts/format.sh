@@ -1,0 +1,26 @@
+# ./dev format
+
+command_format() {
+  local mode
+  case ${1:-} in
+    '') mode=(-i) ;;
+    --check) mode=(--dry-run --Werror) ;;
+    *) die "format takes no argument but --check" ;;
+  esac
+  need "${format_packages[@]}"
+
+  step "Format"
+  project_files '*.cpp' '*.h' |
+    xargs --null --no-run-if-empty --max-args 32 --max-procs "$jobs" clang-format-14 "${mode[@]}"
+  # The files of scripts/ share the variables of ./dev, so they are checked as one text with it.
+  shellcheck "$root/.ci/run" <(cat "$root/dev" "$root"/scripts/*.sh)
+}
+
+# The project's own files that match one of the patterns, each followed by a NUL.
+project_files() {
+  local pattern
+  for pattern in "$@"; do
+    find "$root" -mindepth 1 \( -path "$root/build" -o -name node_modules -o -name '.*' \) -prune \
+      -o -type f -name "$pattern" -print0
+  done
+}
