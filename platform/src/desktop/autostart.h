@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/src/system/error.h"
+
+namespace nimbrale::platform {
+
+/// Starting this program when the user's session opens. The calls may come from any thread.
+class Autostart {
+ public:
+  virtual ~Autostart() = default;
+
+  /// False too when the entry names another copy of the program, or when the user switched it off
+  /// in the system's own settings: in both cases this program would not start.
+  virtual SystemResult<bool> is_enabled() = 0;
+
+  /// Asking for the present state succeeds.
+  virtual SystemResult<void> set_enabled(bool enabled) = 0;
+};
+
+/// The entry called `name` starts the running program with `argument`, one word without quotes.
+std::unique_ptr<Autostart> make_autostart(std::string name, std::string argument);
+
+}  // namespace nimbrale::platform
