@@ -225,6 +225,7 @@ function toast(message, { error = false, action = null } = {}) {
 function hideToast() {
   clearTimeout(toastTimer);
   show("toast", false);
+  if (overlay) rescueFocus(overlay.firstControl);
 }
 
 // ---- Focus and overlays ----
@@ -248,11 +249,11 @@ function cycleFocus(controls, step) {
   controls.at(next).focus();
 }
 
-/** The overlay on display, `{ id, opener }`, or null. It blocks the views, so there is only one. */
+/** The overlay on display, or null. It blocks the views, so there is only one. */
 let overlay = null;
 
 function openOverlay(id, firstControl) {
-  overlay = { id, opener: document.activeElement };
+  overlay = { id, firstControl, opener: document.activeElement };
   show(id, true);
   setViewsInert(true);
   firstControl.focus();
@@ -538,11 +539,12 @@ function folderFacts(folder) {
 }
 
 function progressLine(current) {
-  const line = (text, bar) =>
-    html`<div class="progress">
+  const line = (text, bar) => html`
+    <div class="progress">
       <p class="progress-text">${text}</p>
       ${bar}
-    </div>`;
+    </div>
+  `;
   if (!current || current.action === "scan") return line("Analyse du dossier…");
   const { action, rel, done, total } = current;
   if (action === "verify") return line(`Vérification de ${rel}`);

@@ -1,0 +1,211 @@
+import assert from "node:assert/strict";
+import { pageTest } from "./support/scripted.js";
+import { connected, fileError, folder, MIB, NOW } from "./support/states.js";
+import { press, Refusal, sees } from "./support/window.js";
+
+const OFFLINE = { offline_since: NOW };
+const AUTH_LOST = { auth_lost: true };
+const withFolder = (changes, live) => connected({ folders: [folder(changes)], live });
+
+pageTest(
+  "the pill tells the most pressing thing about a folder",
+  connected(),
+  async (page, program) => {
+    for (const [changes, live, level, text] of [
+      [{ state: "new" }, {}, "sync", "En attente"],
+      [{ state: "ok" }, {}, "ok", "Protégé"],
+      [{ state: "ok", error_count: 1 }, {}, "warn", "Fichiers en attente"],
+      [{ state: "partial" }, {}, "warn", "Fichiers en attente"],
+      [{ state: "error" }, {}, "err", "Échec"],
+      [{ state: "confirm_deletions" }, {}, "warn", "Confirmation demandée"],
+      [{ state: "quota_exceeded" }, {}, "err", "Espace plein"],
+      [{ state: "ok" }, OFFLINE, "off", "Hors ligne"],
+      [{ state: "root_missing" }, OFFLINE, "err", "Introuvable"],
+      [{ state: "root_missing" }, { ...OFFLINE, ...AUTH_LOST }, "warn", "En pause"],
+      [{ state: "error", busy: true }, AUTH_LOST, "sync", "Synchronisation"],
+    ]) {
+      await program.show(withFolder(changes, live));
+      await sees(page, `.pill.lv-${level}`, text);
+    }
+  },
+);
+
+pageTest("a notice explains what the status box does not", connected(), async (page, program) => {
+  const deletions = (lead) =>
+    `${lead} disparu de ce dossier. Par sécurité, rien n'a été supprimé sur Nimbrale. Si vous les ` +
+    "avez supprimés volontairement, confirmez. Sinon, restaurez-les depuis Nimbrale. " +
+    "Restaurer les fichiers Confirmer les suppressions";
+  const missing =
+    "Ce dossier est introuvable sur le PC (disque débranché, dossier renommé ou déplacé ?). " +
+    "Rien n'a été supprimé sur Nimbrale. Restaurer depuis Nimbrale Arrêter la protection";
+  const full =
+    "Votre espace Nimbrale est plein. Les nouveaux fichiers et les modifications ne sont plus " +
+    "envoyés. Augmenter mon espace";
+  const failed = { state: "error", last_error: "ancienne" };
+
+  for (const [changes, live, ...notice] of [
+    [{ state: "confirm_deletions", pending_deletions: 25 }, {}, deletions("25 fichiers ont")],
+    [{ state: "confirm_deletions", pending_deletions: 1 }, {}, deletions("1 fichier a")],
+    [{ state: "quota_exceeded", failure: "récente" }, {}, full],
+    [{ ...failed, busy: true }, {}, "ancienne Nouvel essai automatique."],
+    [{ ...failed, failure: "récente" }, {}, "récente Nouvel essai automatique."],
+    [{ ...failed, state: "ok" }, {}],
+    [failed, OFFLINE],
+    [failed, AUTH_LOST],
+    [{ state: "root_missing" }, OFFLINE, missing],
+  ]) {
+    await program.show(withFolder(changes, live));
+    await sees(page, ".notice", ...notice);
+  }
+  await sees(page, ".folder-actions");
+});
+
+pageTest("a card tells its figures and the item in hand", connected(), async (page, program) => {
+  await sees(
+    page,
+    ".facts > *, .progress",
+    "120 fichiers · 3 Go",
+    "Synchronisé : il y a 5 min",
+    "Contrôle complet : il y a 3 h",
+  );
+
+  const item = (action, total = 0) => ({ action, rel: "a/b.txt", done: 700 * 1024, total });
+  for (const [current, text, ...bar] of [
+    [null, "Analyse du dossier…"],
+    [item("scan"), "Analyse du dossier…"],
+    [item("upload", MIB - 1), "Envoi de a/b.txt"],
+    [item("upload", MIB), "Envoi de a/b.txt — 700 Ko / 1 Mo", "68%"],
+    [item("upload", 2 * MIB), "Envoi de a/b.txt — 700 Ko / 2 Mo", "34%"],
+    [item("verify"), "Vérification de a/b.txt"],
+    [item("delete"), "Mise à la corbeille de a/b.txt"],
+  ]) {
+    await program.show(withFolder({ busy: true }, { current }));
+    await sees(page, ".progress", text);
+    assert.deepEqual(
+      await page.$$eval(".progress .bar-fill", (bars) => bars.map((bar) => bar.style.width)),
+      bar,
+    );
+  }
+});
+
+pageTest("an error list stays the way the user left it", connected(), async (page, program) => {
+  const errors = [fileError("a/b.txt", "fichier verrouillé")];
+  const showErrors = (error_count) => program.show(withFolder({ error_count, errors }));
+  const toggle = () =>
+    page.$eval(".errors", (list) => {
+      list.querySelector("summary").click();
+      return new Promise((resolve) => list.addEventListener("toggle", () => resolve()));
+    });
+
+  await showErrors(1);
+  await sees(page, ".errors", "1 fichier pas encore envoyé");
+  await toggle();
+  await showErrors(0);
+  await sees(page, ".errors");
+  await showErrors(1234);
+  await sees(
+    page,
+    ".errors",
+    "1\u202f234 fichiers pas encore envoyés a/b.txt — fichier verrouillé",
+  );
+  await toggle();
+  await showErrors(0);
+  await showErrors(2);
+  await sees(page, ".errors", "2 fichiers pas encore envoyés");
+});
+
+pageTest(
+  "adding a folder is cancelled, refused, then done",
+  connected({ folders: [] }),
+  async (page, program) => {
+    const answer = program.hold("add_folder");
+    await sees(page, "#btn-sync");
+    await page.click("#btn-add-empty");
+    assert.ok(await page.isDisabled("#btn-add-empty"));
+    await answer(null);
+    await sees(page, "#toast");
+
+    program.answers.get_state = connected();
+    await page.click("#btn-add-empty");
+    await answer(new Refusal("dossier introuvable"));
+    await sees(page, "#toast.err, .folder", "dossier introuvable");
+
+    await page.click("#btn-add");
+    await answer({ name: "Documents", local_path: "C:\\Documents" });
+    await sees(
+      page,
+      "#toast:not(.err)",
+      "« Documents » est maintenant protégé. La première copie démarre.",
+    );
+    await sees(page, ".folder-name, #folders-empty", "Documents");
+  },
+);
+
+pageTest("a toast stays six seconds, an error nine", connected(), async (page, program) => {
+  for (const [answer, text, lifetime] of [
+    [null, "Synchronisation lancée.", 6000],
+    [new Refusal("panne"), "panne", 9000],
+  ]) {
+    program.answers.sync_now = answer;
+    // The second toast must not inherit the first one's timer.
+    for (const wait of [3000, lifetime - 1]) {
+      await press(page, "Synchroniser maintenant");
+      await program.received(["sync_now", {}]);
+      await page.clock.runFor(wait);
+      await sees(page, "#toast", text);
+    }
+    await page.clock.runFor(1);
+    await sees(page, "#toast");
+  }
+});
+
+const photos = folder({ id: 7, name: "Photos", state: "confirm_deletions", pending_deletions: 25 });
+const twoFolders = connected({ folders: [folder(), photos] });
+const SECOND_CARD = ".folder:nth-child(2)";
+
+pageTest("a folder opens from its path and from its button", twoFolders, async (page, program) => {
+  for (const label of [photos.local_path, "Ouvrir le dossier"]) {
+    await press(page, label, SECOND_CARD);
+    await program.received(["open_path", { path: photos.local_path }]);
+  }
+});
+
+pageTest(
+  "a destructive action runs once, and only when confirmed",
+  twoFolders,
+  async (page, program) => {
+    for (const { label, title, text, yes, command } of [
+      {
+        label: "Confirmer les suppressions",
+        title: "Confirmer la suppression de 25 fichiers ?",
+        text:
+          "Ils seront aussi retirés de « Photos » sur Nimbrale et placés dans la corbeille " +
+          "Nimbrale, d'où vous pourrez encore les récupérer.",
+        yes: "Confirmer",
+        command: "confirm_deletions",
+      },
+      {
+        label: "Arrêter la protection",
+        title: "Arrêter la protection de « Photos » ?",
+        text:
+          "Les fichiers déjà copiés restent sur Nimbrale. Les prochaines modifications de ce " +
+          "dossier ne seront plus protégées.",
+        yes: "Arrêter la protection",
+        command: "remove_folder",
+      },
+    ]) {
+      await press(page, label, SECOND_CARD);
+      await page.mouse.click(5, 5);
+      await sees(page, "#confirm :is(h2, p, .btn-danger)", title, text, yes);
+      await press(page, "Annuler");
+      await program.received();
+
+      const { polls } = program;
+      await press(page, label, SECOND_CARD);
+      await press(page, yes, "#confirm");
+      await program.received([command, { id: 7 }]);
+      assert.equal(program.polls, polls + 1);
+    }
+    await sees(page, "#toast", "« Photos » n'est plus protégé. Ses fichiers restent sur Nimbrale.");
+  },
+);

@@ -1,0 +1,224 @@
+import assert from "node:assert/strict";
+import { pageTest } from "./support/scripted.js";
+import {
+  connected,
+  DAY,
+  folder,
+  HOUR,
+  NOW,
+  remoteDir,
+  remoteFile,
+  restored,
+  trashItem,
+  version,
+} from "./support/states.js";
+import { press, Refusal, sees } from "./support/window.js";
+
+const state = connected({
+  folders: [folder(), folder({ id: 2, name: "Photos", state: "root_missing" })],
+});
+const TREE = {
+  "": [remoteDir("Clients"), remoteFile("a.txt"), remoteFile("b.txt")],
+  Clients: [remoteDir("Clients/Durand"), remoteFile("Clients/devis.pdf")],
+  "Clients/Durand": [],
+};
+const NAMES = ".row-name, .list-msg";
+const FILES_TAB = "Fichiers sur Nimbrale";
+const TRASH_TAB = "Éléments supprimés";
+const rowOf = (name) => `.row:has-text("${name}")`;
+
+/** Starts with the dialog open on the root of "Documents". */
+function restoreTest(name, body) {
+  pageTest(name, state, async (page, program) => {
+    program.answers.list_remote = ({ rel }) => TREE[rel];
+    await press(page, "Restaurer…");
+    await program.received(["list_remote", { id: 1, rel: "" }]);
+    await body(page, program);
+  });
+}
+
+restoreTest("the remote folder is browsed by its rows and crumbs", async (page, program) => {
+  await sees(page, NAMES, "Tout le dossier protégé", "Clients", "a.txt", "b.txt");
+  await press(page, "Clients");
+  await sees(
+    page,
+    ".row",
+    "Tout ce dossier Restaurer",
+    "Durand Restaurer",
+    "devis.pdf 2 Ko · aujourd'hui à 15:30 Versions Restaurer",
+  );
+  await press(page, "Durand");
+  await sees(page, "#crumbs", "Documents › Clients › Durand");
+  await sees(page, NAMES, "Ce dossier est vide sur Nimbrale.");
+  await press(page, "Clients");
+  await sees(page, NAMES, "Tout ce dossier", "Durand", "devis.pdf");
+
+  program.answers.list_remote = new Refusal("serveur injoignable");
+  await press(page, "Documents");
+  await sees(page, `${NAMES}, #toast`, "serveur injoignable");
+});
+
+restoreTest("the message tells what a restore did", async (page, program) => {
+  const beside = "à côté de la version du PC";
+  for (const [rel, report, message] of [
+    ["a.txt", { files: 1 }, "« a.txt » restauré."],
+    ["a.txt", { files: 1, beside: 1 }, `« a.txt » restauré (copie placée ${beside}).`],
+    [
+      "a.txt",
+      { files: 0, identical: 1 },
+      "« a.txt » : déjà identique sur le PC, rien à restaurer.",
+    ],
+    ["Clients", { files: 0 }, "« Clients » restauré : 0 fichier."],
+    ["Clients", { files: 1, identical: 1 }, "« Clients » restauré : 1 fichier, 1 déjà identique."],
+    ["", { files: 3, beside: 2 }, `Le dossier restauré : 3 fichiers (2 copies placées ${beside}).`],
+    ["", { files: 120, identical: 3 }, "Le dossier restauré : 120 fichiers, 3 déjà identiques."],
+  ]) {
+    program.answers.restore = restored(report);
+    await press(page, "Restaurer", rowOf(rel || "Tout le dossier"));
+    await program.received(["restore", { id: 1, rel, elsewhere: false }]);
+    await sees(page, "#toast span", message);
+  }
+  await press(page, "Ouvrir le dossier", "#toast");
+  await program.received(["open_path", { path: restored().open }]);
+  await sees(page, "#toast");
+});
+
+restoreTest("a missing folder is restored elsewhere by default", async (page, program) => {
+  await page.mouse.click(5, 5);
+  await press(page, "Restaurer depuis Nimbrale");
+  await sees(page, "#restore-title", "Restaurer « Photos »");
+
+  const answer = program.hold("restore");
+  await press(page, "Restaurer", rowOf("a.txt"));
+  await sees(page, "button:disabled", "Restaurer");
+  await answer(null);
+  await sees(page, "button:disabled, #toast");
+  await program.received(
+    ["list_remote", { id: 2, rel: "" }],
+    ["restore", { id: 2, rel: "a.txt", elsewhere: true }],
+  );
+
+  await page.getByLabel("Fermer").click();
+  await press(page, "Restaurer…");
+  assert.equal(await page.isChecked("#elsewhere"), false);
+});
+
+restoreTest("a previous version is picked from the newest down", async (page, program) => {
+  const rel = "Clients/devis.pdf";
+  program.answers.versions = [version("100", NOW - DAY), version("200", NOW - HOUR, 512)];
+  await press(page, "Clients");
+  await press(page, "Versions", rowOf("devis.pdf"));
+  await program.received(["list_remote", { id: 1, rel: "Clients" }], ["versions", { id: 1, rel }]);
+  await sees(
+    page,
+    "#crumbs, #versions-title, .row",
+    "Versions précédentes de « devis.pdf »",
+    "Version enregistrée aujourd'hui à 14:30 512 octets Restaurer cette version",
+    "Version enregistrée hier à 15:30 2 Ko Restaurer cette version",
+  );
+
+  for (const path of ["C:\\Clients\\devis (2).pdf", "/home/devis (2).pdf"]) {
+    program.answers.restore_version = path;
+    await press(page, "Restaurer cette version", rowOf("hier"));
+    await sees(page, "#toast span", "Version restaurée : devis (2).pdf");
+    await press(page, "Afficher");
+    await program.received(
+      ["restore_version", { id: 1, rel, version: "100", elsewhere: false }],
+      ["open_path", { path }],
+    );
+  }
+
+  await press(page, "← Retour");
+  await program.received(["list_remote", { id: 1, rel: "Clients" }]);
+  await sees(page, NAMES, "Tout ce dossier", "Durand", "devis.pdf");
+});
+
+restoreTest("a deleted item comes back and leaves the trash", async (page, program) => {
+  const rel = "Clients/Durand/bail.pdf";
+  program.answers.trash = [trashItem("41", rel), trashItem("42", "Vieux", { is_dir: true })];
+  await press(page, TRASH_TAB);
+  await program.received(["trash", { id: 1 }]);
+  await sees(
+    page,
+    '[aria-selected="true"], .row',
+    TRASH_TAB,
+    "bail.pdf dans Clients/Durand supprimé hier à 15:30 Récupérer",
+    "Vieux supprimé hier à 15:30 Récupérer",
+  );
+
+  Object.assign(program.answers, { undelete: restored(), trash: [] });
+  await press(page, "Récupérer", rowOf("bail.pdf"));
+  await program.received(
+    ["undelete", { id: 1, item: "41", rel, elsewhere: false }],
+    ["trash", { id: 1 }],
+  );
+  await sees(page, "#toast span", "« bail.pdf » récupéré.");
+  await sees(page, NAMES, "Aucun élément supprimé.");
+
+  await press(page, FILES_TAB);
+  await program.received();
+  await sees(page, NAMES, "Tout le dossier protégé", "Clients", "a.txt", "b.txt");
+});
+
+restoreTest("a recovery that outlasts the dialog reloads nothing", async (page, program) => {
+  program.answers.trash = [trashItem("41", "c.txt")];
+  const answer = program.hold("undelete");
+  await press(page, TRASH_TAB);
+  await press(page, "Récupérer");
+  await program.received(
+    ["trash", { id: 1 }],
+    ["undelete", { id: 1, item: "41", rel: "c.txt", elsewhere: false }],
+  );
+  await page.keyboard.press("Escape");
+  await answer(restored());
+  await sees(page, "#toast span", "« c.txt » récupéré.");
+  await program.received();
+});
+
+restoreTest("a superseded listing is dropped", async (page, program) => {
+  const answer = program.hold("list_remote");
+  await press(page, "Clients");
+  await press(page, "Documents");
+  await answer(new Refusal("trop tard"));
+  await sees(page, NAMES, "Lecture de Nimbrale…");
+
+  // The same path, but in another protected folder.
+  await page.keyboard.press("Escape");
+  await press(page, "Restaurer depuis Nimbrale");
+  await answer([remoteFile("document.txt")]);
+  await sees(page, NAMES, "Lecture de Nimbrale…");
+
+  // A look at the trash supersedes nothing in the other tab.
+  program.answers.trash = [];
+  await press(page, TRASH_TAB);
+  await answer([remoteFile("photo.jpg")]);
+  await press(page, FILES_TAB);
+  await sees(page, NAMES, "Tout le dossier protégé", "photo.jpg");
+});
+
+restoreTest("one file's versions are never drawn under another's name", async (page, program) => {
+  const answer = program.hold("versions");
+  await press(page, "Versions", rowOf("a.txt"));
+  await press(page, "← Retour");
+  await press(page, "Versions", rowOf("b.txt"));
+  await answer([version("100", NOW)]);
+  await sees(page, NAMES, "Lecture des versions…");
+  await answer([]);
+  await sees(
+    page,
+    NAMES,
+    "Aucune version précédente : ce fichier n'a pas été modifié depuis son envoi.",
+  );
+});
+
+restoreTest("one folder's trash is never drawn under another's name", async (page, program) => {
+  const answer = program.hold("trash");
+  await press(page, TRASH_TAB);
+  await page.keyboard.press("Escape");
+  await press(page, "Restaurer depuis Nimbrale");
+  await press(page, TRASH_TAB);
+  await answer([trashItem("1", "document.txt")]);
+  await sees(page, NAMES, "Lecture de la corbeille…");
+  await answer([trashItem("2", "photo.jpg")]);
+  await sees(page, NAMES, "photo.jpg");
+});
