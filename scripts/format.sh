@@ -1,17 +1,19 @@
 # ./dev format
 
 command_format() {
-  local mode
+  local mode page_script
   case ${1:-} in
-    '') mode=(-i) ;;
-    --check) mode=(--dry-run --Werror) ;;
+    '') mode=(-i) page_script=format ;;
+    --check) mode=(--dry-run --Werror) page_script=check-format ;;
     *) die "format takes no argument but --check" ;;
   esac
   need "${format_packages[@]}"
+  provide_node_modules
 
   step "Format"
   project_files '*.cpp' '*.h' |
     xargs --null --no-run-if-empty --max-args 32 --max-procs "$jobs" clang-format-14 "${mode[@]}"
+  browser_npm run --silent "$page_script"
   # The files of scripts/ share the variables of ./dev, so they are checked as one text with it.
   shellcheck "$root/.ci/run" <(cat "$root/dev" "$root"/scripts/*.sh)
 }

@@ -23,6 +23,7 @@ run_tests() {
   # A filter that matches nothing passes: show what did run.
   [[ $filter == '*' ]] || ctest+=(--verbose)
 
+  if [[ $preset != windows && ${label:-browser} == browser ]]; then provide_browser; fi
   build "$preset" "tests-${label:-all}"
   step "Testing $preset: ${label:-all}"
   if [[ $preset == windows ]]; then with_wine "${ctest[@]}"; else "${ctest[@]}"; fi
