@@ -14,20 +14,24 @@ with_wine() {
 # Sets variables and a trap, so it needs a subshell.
 run_in_wine() {
   export WINEPREFIX=$root/build/wine WINEDEBUG=${WINEDEBUG:--all} LANG=C.UTF-8 LC_ALL=C.UTF-8
-  # Otherwise Wine offers to download .NET and a browser, and writes menus in the user's home.
-  export WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe='
+  # Otherwise Wine offers to download .NET and a browser, writes menus in the user's home, and keeps
+  # a crashed program waiting on the debugger's dialog.
+  export WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe,winedbg.exe='
 
   mkdir -p "$WINEPREFIX"
-  exec {lock}>"$WINEPREFIX.lock"
-  if ! flock --nonblock "$lock"; then
+  exec 9>"$WINEPREFIX.lock"
+  if ! flock --nonblock 9; then
     step "Waiting for another user of $WINEPREFIX"
-    flock "$lock"
+    flock 9
   fi
 
   trap 'stop_wine; stop_display' EXIT
-  start_display
-  start_wine
-  "$@"
+  # No child inherits the lock: one that outlived a killed run would hold it for good.
+  {
+    start_display
+    start_wine
+    "$@"
+  } 9>&-
 }
 
 # Started beforehand and kept alive, Wine's own background programs cost each test nothing and do not
@@ -35,8 +39,8 @@ run_in_wine() {
 start_wine() {
   [[ -e $WINEPREFIX/system.reg ]] || step "Preparing Wine, once"
   stop_wine
-  wineserver --persistent {lock}>&-
-  wine wineboot </dev/null >"$WINEPREFIX.log" 2>&1 {lock}>&- ||
+  wineserver --persistent
+  wine wineboot </dev/null >"$WINEPREFIX.log" 2>&1 ||
     die "Wine does not start: see $WINEPREFIX.log"
 }
 
@@ -47,15 +51,13 @@ stop_wine() {
 
 # Sets DISPLAY to a new virtual screen. Xvfb picks a free number, and tells it once it is ready.
 start_display() {
-  local announcement number
-  exec {announcement}< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    2>"$root/build/xvfb.log")
+  local number log=$root/build/xvfb.log
+  coproc { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$log"; }
   display_process=$!
-  read -r number <&"$announcement" || die "Xvfb does not start: see $root/build/xvfb.log"
+  read -r number <&"${COPROC[0]}" || die "Xvfb does not start: see $log"
   export DISPLAY=:$number
 }
 
 stop_display() {
-  kill "$display_process" 2>/dev/null || true
-  wait "$display_process" || true
+  { kill "$display_process" && wait "$display_process"; } 2>/dev/null || true
 }
