@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/clock.h"
+#include "engine/src/dav/account.h"
+#include "engine/src/dav/account_info.h"
+#include "engine/src/dav/entry.h"
+#include "engine/src/dav/login_flow.h"
+#include "engine/src/error.h"
+
+namespace nimbrale {
+
+enum class Depth { Item, Children };
+
+/// A local file as it was when it was hashed.
+struct UploadSource {
+  platform::Path path;
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  ///< Unix seconds.
+  std::string sha256;
+};
+
+struct ChunkPlan {
+  std::string upload_id;  ///< The same identifier resumes an interrupted upload.
+  std::uint64_t chunk_size = 0;
+};
+
+/// What the server says of a stored file; empty texts for what it does not say.
+struct UploadResult {
+  std::string etag;
+  std::string fileid;
+};
+
+struct DownloadTarget {
+  platform::Path path;
+  std::optional<std::int64_t> mtime;
+
+  /// Asked for another name in the same folder each time that the last one turns out to be taken.
+  std::function<platform::Path()> next_name;
+};
+
+struct Downloaded {
+  platform::Path path;
+  std::uint64_t bytes = 0;
+};
+
+/// The user agent of this computer.
+std::string client_name(std::string_view computer);
+
+/// Every exchange with the cloud for one account. Calls block, retry what may pass, and may come
+/// from several threads at once. Each `rel` is relative to the user's files on the server.
+class DavClient {
+ public:
+  /// Asks nothing of the server. The clock must outlive the client.
+  static EngineResult<DavClient> create(Account account, std::string_view user_agent, Clock& clock);
+
+  /// Asks the server for the user's identifier.
+  static EngineResult<DavClient> connect(const Credentials& credentials,
+                                         std::string_view user_agent, Clock& clock);
+
+  DavClient(DavClient&&) noexcept;
+  DavClient& operator=(DavClient&&) noexcept;
+  ~DavClient();
+
+  [[nodiscard]] const std::string& user_id() const;
+  [[nodiscard]] std::string file_url(std::string_view rel) const;
+
+  /// The address of a listed item.
+  [[nodiscard]] std::string href_url(std::string_view href) const;
+
+  /// None when the server has no such item.
+  EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
+
+  /// The direct children of a folder by name, never "." or ".."; none when the folder is missing.
+  EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
+
+  /// Everything below a folder; none when the folder is missing.
+  EngineResult<std::optional<RemoteTree>> list_remote_tree(std::string_view root,
+                                                           const std::stop_token& stop);
+  EngineResult<std::vector<DavEntry>> list_trash();
+
+  /// Newest first, the current content included.
+  EngineResult<std::vector<DavEntry>> list_versions(std::string_view fileid);
+
+  /// With its parents. Asks nothing about a folder that this client has already made or found.
+  EngineResult<void> ensure_dir(std::string_view rel);
+
+  /// For when the folder, and so all below it, may have gone from the server.
+  void forget_dir(std::string_view rel);
+
+  /// To the trash bin. An item that is not there counts as deleted.
+  EngineResult<void> delete_item(std::string_view rel);
+
+  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source);
+
+  /// `on_progress` gets the bytes covered so far after each chunk.
+  EngineResult<UploadResult> upload_chunked(std::string_view rel, const UploadSource& source,
+                                            const ChunkPlan& plan, const std::stop_token& stop,
+                                            const std::function<void(std::uint64_t)>& on_progress);
+  EngineResult<void> delete_upload(std::string_view upload_id);
+
+  /// The SHA-256 that the server computes anew from the stored content.
+  EngineResult<std::string> server_checksum(std::string_view rel);
+
+  /// The file appears whole, flushed and dated, or not at all, and never replaces anything.
+  EngineResult<Downloaded> download(const std::string& url, const DownloadTarget& target);
+
+  /// Back to its former place, or under another name when that place is taken.
+  EngineResult<void> restore_trash_item(const DavEntry& item);
+
+  EngineResult<AccountInfo> account_info();
+
+  /// None when the space is unlimited.
+  EngineResult<std::optional<std::uint64_t>> free_space();
+  EngineResult<void> post_status(std::string_view report_json);
+  EngineResult<void> revoke_app_password();
+
+ private:
+  struct Parts;
+  explicit DavClient(std::unique_ptr<Parts> parts);
+
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace nimbrale

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/clock.h"
+#include "engine/src/error.h"
+#include "engine/src/index/database.h"
+#include "engine/src/index/rows.h"
+#include "platform/src/system/file_lock.h"
+
+namespace nimbrale {
+
+class Index;
+
+/// A connection beside the engine's. Creates the file and its tables when they are missing.
+EngineResult<Index> open_index(const platform::Path& path, const Clock& clock);
+
+/// The engine's memory of what is protected and what was sent. For one thread at a time; several
+/// connections may share the file. Lists come in the byte order of `rel`, folders by id.
+class Index {
+ public:
+  using Work = std::function<EngineResult<void>()>;
+  using EntryVisitor = std::function<void(std::string_view rel, const Entry& entry)>;
+  static constexpr std::int64_t kNoLimit = -1;
+
+  /// The engine's own connection: there is one per data folder at most.
+  static EngineResult<Index> open_locked(const platform::Path& path, const Clock& clock);
+
+  EngineResult<std::vector<Folder>> folders();
+  EngineResult<std::optional<Folder>> folder(FolderId id);
+  EngineResult<FolderId> insert_folder(const platform::Path& local_path,
+                                       std::string_view remote_path);
+  EngineResult<bool> remote_path_taken(std::string_view remote_path);
+  EngineResult<void> finish_pass(FolderId id, FolderState state,
+                                 const std::optional<std::string>& last_error,
+                                 std::int64_t pending_deletions);
+  EngineResult<void> set_folder_verified(FolderId id);
+
+  /// Both take along all that is recorded under the folders.
+  EngineResult<void> delete_folder(FolderId id);
+  EngineResult<void> delete_all_folders();
+
+  /// SQLite gives the id of a removed folder to the next one added, so work that outlasts a lookup
+  /// goes through these. Each fails with `Cancelled` unless the id still names this very folder,
+  /// and runs `work` in one transaction with that test.
+  EngineResult<void> check_protected(const Folder& folder);
+  EngineResult<void> read_under(const Folder& folder, const Work& work);
+  EngineResult<void> write_under(const Folder& folder, const Work& work);
+
+  EngineResult<std::map<std::string, Entry>> entries(FolderId id);
+
+  /// As `entries`, without holding them all in memory.
+  EngineResult<void> for_each_entry(FolderId id, const EntryVisitor& visit);
+
+  /// Also clears the file's error.
+  EngineResult<void> put_entry(FolderId id, std::string_view rel, const Entry& entry);
+  EngineResult<void> set_verified(FolderId id, std::string_view rel);
+  EngineResult<void> set_in_doubt(FolderId id, std::string_view rel);
+
+  /// With the entries and the file errors below it.
+  EngineResult<void> remove_entry(FolderId id, std::string_view rel);
+  EngineResult<FolderStats> stats(FolderId id);
+
+  EngineResult<std::vector<FileError>> file_errors(FolderId id, std::int64_t limit = kNoLimit);
+  EngineResult<void> record_file_error(FolderId id, std::string_view rel, std::string_view message);
+  EngineResult<void> clear_file_error(FolderId id, std::string_view rel);
+  EngineResult<void> clear_file_errors_where(FolderId id,
+                                             const std::function<bool(std::string_view rel)>& keep);
+
+  EngineResult<std::optional<UploadRecord>> upload(FolderId id, std::string_view rel);
+  EngineResult<std::vector<PendingUpload>> uploads(FolderId id);
+  EngineResult<void> save_upload(FolderId id, std::string_view rel, const UploadRecord& record);
+  EngineResult<void> drop_upload(FolderId id, std::string_view rel);
+
+  /// Differs from an earlier answer when another connection has written since. Costs no query.
+  EngineResult<std::int64_t> data_version();
+
+ private:
+  friend EngineResult<Index> open_index(const platform::Path& path, const Clock& clock);
+  Index(Database conn, const Clock& clock);
+
+  std::optional<platform::FileLock> lock_;
+  Database conn_;
+  const Clock* clock_;
+};
+
+}  // namespace nimbrale

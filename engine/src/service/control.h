@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <set>
+#include <stop_token>
+
+#include "base/src/guarded.h"
+#include "engine/src/index/rows.h"
+
+namespace nimbrale {
+
+/// What other threads may ask of a running engine. One serves one run: a stop is final.
+class EngineControl {
+ public:
+  void stop() { stop_.request_stop(); }
+
+  /// Has the folder list reloaded and every folder run at the next tick.
+  void wake() { wake_ = true; }
+
+  /// Lets the folder's next sync pass carry out the deletions that were held back.
+  void confirm_deletions(FolderId folder) {
+    confirm_.access()->insert(folder);
+    wake();
+  }
+
+  [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
+  bool take_wake() { return wake_.exchange(false); }
+  bool take_confirmation(FolderId folder) { return confirm_.access()->erase(folder) > 0; }
+
+ private:
+  Guarded<std::set<FolderId>> confirm_;
+  std::stop_source stop_;
+  std::atomic<bool> wake_ = false;
+};
+
+}  // namespace nimbrale

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/src/engine.h"
+#include "engine/src/service/control.h"
+#include "engine/src/service/events.h"
+#include "engine/src/service/root_watch.h"
+#include "engine/src/service/schedule.h"
+
+namespace nimbrale {
+
+struct EngineConfig {
+  std::uint64_t verify_budget = 2'147'483'648;  ///< Bytes re-hashed by one verify pass.
+  std::chrono::seconds debounce{5};
+  std::chrono::seconds pass_interval{3600};
+  std::chrono::seconds verify_interval{86'400};
+};
+
+/// Decides when each folder gets a pass, and of which kind, and runs it.
+class EngineLoop {
+ public:
+  EngineLoop(Engine& engine, const EngineConfig& config, EngineControl& control,
+             EngineObserver observer);
+
+  /// Runs the passes that are due now.
+  void tick();
+
+ private:
+  enum class Next { Folder, Tick };
+
+  void reload_folders();
+  Next run_folder(FolderId id, bool timer_due);
+  EngineResult<EngineEvent> run_pass(const Folder& folder, bool timer_due);
+  Next back_off(FolderId id, const EngineError& error);
+  [[nodiscard]] bool verify_due(const Folder& folder) const;
+  [[nodiscard]] Clock::Instant now() const { return engine_.clock.monotonic(); }
+
+  Engine& engine_;
+  EngineConfig config_;
+  EngineControl& control_;
+  EngineObserver observer_;
+  RootWatch watch_;
+  Schedule schedule_;
+  std::vector<Folder> folders_;
+  std::optional<Clock::Instant> last_reload_;
+  bool was_busy_ = true;
+};
+
+/// The body of the engine's thread: ticks on the engine's clock until it is told to stop.
+void run_engine(Engine& engine, const EngineConfig& config, EngineControl& control,
+                const EngineObserver& observer);
+
+}  // namespace nimbrale
