@@ -1,7 +1,6 @@
 #include "base/src/thread.h"
 
-#include <pthread.h>
-
+#include <atomic>
 #include <exception>
 #include <system_error>
 
@@ -12,10 +11,10 @@ namespace {
 
 constexpr log::Target kLog{"nimbrale_core::thread"};
 
-// Both toolchains build their threads on pthreads; Linux refuses a longer name.
+std::atomic<Thread::Namer> installed_namer{nullptr};
+
 void name_this_thread(const std::string& name) {
-  constexpr std::size_t kLongestName = 15;
-  pthread_setname_np(pthread_self(), name.substr(0, kLongestName).c_str());
+  if (const Thread::Namer namer = installed_namer.load()) namer(name);
 }
 
 void run_contained(const std::string& name, const std::function<void()>& body) {
@@ -29,6 +28,8 @@ void run_contained(const std::string& name, const std::function<void()>& body) {
 }
 
 }  // namespace
+
+void Thread::set_namer(Namer namer) { installed_namer = namer; }
 
 TextResult<Thread> Thread::start(std::string name, std::function<void()> body) {
   std::promise<void> ending;

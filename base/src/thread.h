@@ -14,6 +14,12 @@ namespace nimbrale {
 /// Dropping the handle detaches the thread, so the body must own whatever it uses.
 class Thread {
  public:
+  /// Tells the system the name of the calling thread.
+  using Namer = void (*)(const std::string& name);
+
+  /// For the threads that start afterwards. Without one, a name only shows in the log.
+  static void set_namer(Namer namer);
+
   /// The error is the system's description of why there is no thread.
   static TextResult<Thread> start(std::string name, std::function<void()> body);
 
