@@ -39,6 +39,8 @@ class File {
   struct Native;
   explicit File(std::unique_ptr<Native> native);
 
+  SystemResult<std::size_t> write_some(std::string_view bytes);
+
   std::unique_ptr<Native> native_;
 };
 

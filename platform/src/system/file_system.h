@@ -7,7 +7,7 @@
 #include "platform/src/system/error.h"
 #include "platform/src/system/path.h"
 
-// Operations on names. Paths may be of any length.
+// Operations on names. Paths are not limited to 260 characters.
 namespace nimbrale::platform {
 
 enum class FileType {
@@ -41,6 +41,9 @@ SystemResult<void> list_directory(const Path& directory, const ChildVisitor& vis
 
 /// Absolute, with links resolved and the disk's letter case, without any extended-length prefix.
 SystemResult<Path> canonical_path(const Path& path);
+
+/// In an existing parent; `AlreadyExists` when anything stands there.
+SystemResult<void> create_directory(const Path& path);
 
 /// With its missing parents. An existing directory is no error.
 SystemResult<void> create_directories(const Path& path);

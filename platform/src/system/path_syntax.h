@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// All that `Path` needs to know about how this system spells paths.
+namespace nimbrale::platform::path_syntax {
+
+/// The first is the one to write.
+extern const std::string_view kSeparators;
+
+bool is_allowed_in_name(char byte);
+
+/// The length of what comes before the first name; 0 for a relative path.
+std::size_t root_length(std::string_view path);
+
+/// One spelling for all the ways to write a root's separators.
+std::string normal_root(std::string_view root);
+
+}  // namespace nimbrale::platform::path_syntax
