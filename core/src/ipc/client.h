@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include "core/src/api/request.h"
+#include "core/src/ipc/records.h"
+#include "platform/src/system/path.h"
+
+namespace nimbrale::ipc {
+
+/// Sends one request to the service that owns this data folder, and waits for its answer: at most
+/// `patience` when the service answers from what it holds, and without limit when the request may
+/// wait for the cloud or for the engine. The error is ready to be shown.
+Reply call(const platform::Path& service_dir, const Request& request,
+           std::chrono::milliseconds patience = std::chrono::seconds(30));
+
+}  // namespace nimbrale::ipc

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "core/src/backend/backend.h"
+#include "core/src/ipc/records.h"
+#include "platform/src/system/path.h"
+
+// The service's end of the local channel: TCP on loopback, one request and one reply a connection.
+namespace nimbrale::ipc {
+
+/// Called on one thread per connection, for the requests that carry the right token.
+using Handler = std::function<Reply(const Request&)>;
+
+/// A running channel. Dropping this handle leaves it running until the process ends.
+class Server {
+ public:
+  struct Parts;
+  explicit Server(std::shared_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+  /// Closes the port and waits for the requests that are being handled.
+  void shut_down();
+
+ private:
+  std::shared_ptr<Parts> parts_;
+};
+
+/// Listens on a free port and publishes it, with a new token, in the data folder. The error is
+/// the system's description.
+TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform::Path& data_dir);
+
+/// A peer has `patience` to send its request, and as long again to take the reply.
+TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
+                                std::chrono::milliseconds patience = std::chrono::seconds(30));
+
+void remove_endpoint(const platform::Path& data_dir);
+
+}  // namespace nimbrale::ipc
