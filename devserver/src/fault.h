@@ -12,14 +12,14 @@
 
 namespace nimbrale::devserver {
 
-// Something that goes wrong with a request: what happens, when, and how often.
-//
-//   server.inject({"PUT", "a.txt"}, Fault::status(503).times(2));
-//   server.inject({"MOVE"}, Fault::cut().after_handling().once());
-//   server.inject({"GET", "big.bin"}, Fault::stall().after_body_bytes(4096));
-//
-// Unless told otherwise, a fault strikes every matching request, before the server handles it.
-// Every matching hook runs; of the other faults, only the oldest that is not used up strikes.
+/// Something that goes wrong with a request: what happens, when, and how often.
+///
+///   server.inject({"PUT", "a.txt"}, Fault::status(503).times(2));
+///   server.inject({"MOVE"}, Fault::cut().after_handling().once());
+///   server.inject({"GET", "big.bin"}, Fault::stall().after_body_bytes(4096));
+///
+/// Unless told otherwise, a fault strikes every matching request, before the server handles it.
+/// Every matching hook runs; of the other faults, only the oldest that is not used up strikes.
 struct Fault {
   enum class Moment { BeforeHandling, AfterHandling, InResponseBody };
 
@@ -36,31 +36,31 @@ struct Fault {
   };
   using Hook = std::function<void(const Request&)>;
 
-  // Answers in the server's place; Content-Length is added unless `headers` holds one.
+  /// Answers in the server's place; Content-Length is added unless `headers` holds one.
   static Fault status(int status) { return answer(status, ""); }
   static Fault answer(int status, std::string body, Headers headers = {}) {
     return {Answer{status, std::move(headers), std::move(body)}};
   }
-  // Closes the connection.
+  /// Closes the connection.
   static Fault cut() { return {Cut{}}; }
-  // Holds the exchange until the injection is cleared, then lets it go on normally.
+  /// Holds the exchange until the injection is cleared, then lets it go on normally.
   static Fault stall() { return {Stall{}}; }
-  // Sends the whole answer, or only its body, one byte at a time, in real time.
+  /// Sends the whole answer, or only its body, one byte at a time, in real time.
   static Fault trickle_head(std::chrono::milliseconds pause) { return {Trickle{true, pause}}; }
   static Fault trickle_body(std::chrono::milliseconds pause) { return {Trickle{false, pause}}; }
-  // Runs on the connection's thread while the client waits. Before handling, the request's body
-  // is still unread. A hook may use the server, but not take it offline.
+  /// Runs on the connection's thread while the client waits. Before handling, the request's body
+  /// is still unread. A hook may use the server, but not take it offline.
   static Fault hook(Hook hook) { return {std::move(hook)}; }
 
-  // The request has its full effect on the store; nothing of the answer has left yet.
+  /// The request has its full effect on the store; nothing of the answer has left yet.
   Fault after_handling() const { return with(&Fault::moment, Moment::AfterHandling); }
-  // For a cut, a stall or a hook: the head and `count` bytes of the answer's body have left.
+  /// For a cut, a stall or a hook: the head and `count` bytes of the answer's body have left.
   Fault after_body_bytes(std::uint64_t count) const {
     return with(&Fault::moment, Moment::InResponseBody).with(&Fault::body_offset, count);
   }
   Fault times(int count) const { return with(&Fault::strikes, count); }
   Fault once() const { return times(1); }
-  // Lets the first `count` matching requests through.
+  /// Lets the first `count` matching requests through.
   Fault skipping(int count) const { return with(&Fault::spared, count); }
 
   std::variant<Answer, Cut, Stall, Trickle, Hook> action;
@@ -80,16 +80,16 @@ struct Fault {
 
 class FaultRule;
 
-// A fault in place. Dropping this handle leaves it there.
+/// A fault in place. Dropping this handle leaves it there.
 class Injection {
  public:
   explicit Injection(std::shared_ptr<FaultRule> rule) : rule_(std::move(rule)) {}
 
-  // How many requests have reached the fault's moment.
+  /// How many requests have reached the fault's moment.
   int hits() const;
-  // False when that many have still not come after two minutes.
+  /// False when that many have still not come after two minutes.
   [[nodiscard]] bool wait_for_hits(int count = 1) const;
-  // Ends the fault, and releases the requests that it stalls or slows.
+  /// Ends the fault, and releases the requests that it stalls or slows.
   void clear() const;
 
  private:

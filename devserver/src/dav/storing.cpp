@@ -1,0 +1,68 @@
+#include "devserver/src/dav/storing.h"
+
+#include <fmt/core.h>
+
+#include "base/src/text.h"
+#include "devserver/src/store/remote_path.h"
+
+namespace nimbrale::devserver {
+namespace {
+
+constexpr std::size_t kLongestName = 250;
+constexpr std::int64_t kLatestRefusedTime = 86400;
+constexpr std::string_view kInstanceId = "dev7k2m9x4q1";
+
+/// None when the header gives a time that the server chokes on.
+std::optional<std::int64_t> modification_time(const DavCall& call) {
+  const auto header = call.request.header("X-OC-Mtime");
+  if (!header) return call.space.now();
+  const auto time = parse_integer<std::int64_t>(*header);
+  if (!time || *time <= kLatestRefusedTime) return std::nullopt;
+  return time;
+}
+
+}  // namespace
+
+Outcome<void> check_name(std::string_view path) {
+  const std::string_view name = name_of(path);
+  if (name.size() > kLongestName) return refuse(400, "The name is too long");
+  if (name.find_first_of("\\\n") != std::string_view::npos) {
+    return refuse(400, "The name holds a forbidden character");
+  }
+  if (name == ".htaccess" || name.ends_with(".filepart")) {
+    return refuse(400, "The name is reserved");
+  }
+  return {};
+}
+
+Outcome<void> check_room(const Holdings& holdings, std::string_view path, std::uint64_t size) {
+  if (!holdings.quota) return {};
+  const Node* replaced = holdings.files.find(path);
+  const std::uint64_t kept = holdings.files.used() - (replaced != nullptr ? replaced->size : 0);
+  if (size > *holdings.quota - std::min(*holdings.quota, kept)) {
+    return refuse(507, "There is not enough free space");
+  }
+  return {};
+}
+
+Outcome<Response> store_file(const DavCall& call, Holdings& holdings, std::string_view path,
+                             Content content) {
+  TRY(check_name(path));
+  const Node* replaced = holdings.files.find(path);
+  if (replaced != nullptr && replaced->is_folder()) return refuse(409, "A folder stands there");
+  TRY(check_room(holdings, path, content.size()));
+
+  const auto mtime = modification_time(call);
+  if (!mtime) {
+    // The real server fails half-way, with the content already in place.
+    holdings.files.write(path, {std::move(content), call.space.now(), ""});
+    return refuse(500, "The modification time is not acceptable");
+  }
+  const Node& file = holdings.files.write(
+      path, {std::move(content), *mtime, call.request.header("OC-Checksum").value_or("")});
+  return Response{replaced != nullptr ? 204 : 201,
+                  {{"ETag", fmt::format("\"{}\"", file.etag())},
+                   {"OC-FileId", fmt::format("{:08}{}", file.id, kInstanceId)}}};
+}
+
+}  // namespace nimbrale::devserver
