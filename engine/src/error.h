@@ -100,4 +100,11 @@ EngineResult<T> io_at(const platform::Path& path, platform::SystemResult<T> resu
   }
 }
 
+/// Turns the failure of an exchange into `EngineError::Network`.
+template <class T>
+EngineResult<T> over_network(platform::HttpResult<T> result) {
+  if (!result) return fail(EngineError::Network{std::move(result.error())});
+  return std::move(*result);
+}
+
 }  // namespace nimbrale

@@ -14,43 +14,10 @@
 #include "engine/src/dav/account_info.h"
 #include "engine/src/dav/entry.h"
 #include "engine/src/dav/login_flow.h"
+#include "engine/src/dav/transfer.h"
 #include "engine/src/error.h"
 
 namespace nimbrale {
-
-enum class Depth { Item, Children };
-
-/// A local file as it was when it was hashed.
-struct UploadSource {
-  platform::Path path;
-  std::uint64_t size = 0;
-  std::int64_t mtime = 0;  ///< Unix seconds.
-  std::string sha256;
-};
-
-struct ChunkPlan {
-  std::string upload_id;  ///< The same identifier resumes an interrupted upload.
-  std::uint64_t chunk_size = 0;
-};
-
-/// What the server says of a stored file; empty texts for what it does not say.
-struct UploadResult {
-  std::string etag;
-  std::string fileid;
-};
-
-struct DownloadTarget {
-  platform::Path path;
-  std::optional<std::int64_t> mtime;
-
-  /// Asked for another name in the same folder each time that the last one turns out to be taken.
-  std::function<platform::Path()> next_name;
-};
-
-struct Downloaded {
-  platform::Path path;
-  std::uint64_t bytes = 0;
-};
 
 /// The user agent of this computer.
 std::string client_name(std::string_view computer);

@@ -8,6 +8,9 @@
 
 namespace nimbrale {
 
+/// How far a listing goes.
+enum class Depth { Item, Children };
+
 /// One item of a listing.
 struct DavEntry {
   std::optional<std::int64_t> quota_available;

@@ -1,0 +1,52 @@
+#include "engine/src/dav/file_body.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/src/system/file.h"
+
+namespace nimbrale::dav {
+namespace {
+
+class FileSlice {
+ public:
+  FileSlice(platform::Path path, platform::File file, std::uint64_t start, std::uint64_t length)
+      : path_(std::move(path)), file_(std::move(file)), start_(start), length_(length) {}
+
+  EngineResult<std::size_t> read(std::uint64_t offset, std::span<char> buffer) {
+    if (position_ != start_ + offset) {
+      position_ = start_ + offset;
+      TRY(io_at(path_, file_.seek(position_)));
+    }
+    const std::size_t wanted = std::min<std::uint64_t>(buffer.size(), length_ - offset);
+    const std::size_t count = TRY(io_at(path_, file_.read(buffer.first(wanted))));
+    if (count == 0) return fail(EngineError::ChangedDuringUpload{});
+    position_ += count;
+    return count;
+  }
+
+ private:
+  platform::Path path_;
+  platform::File file_;
+  std::uint64_t start_;
+  std::uint64_t length_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length) {
+  return [path = std::move(path), start,
+          length](std::optional<EngineError>& failure) -> EngineResult<platform::HttpBody> {
+    platform::File file = TRY(io_at(path, platform::File::open_read(path)));
+    auto slice = std::make_shared<FileSlice>(path, std::move(file), start, length);
+    auto read = [slice, &failure](std::uint64_t offset, std::span<char> buffer) {
+      const EngineResult<std::size_t> count = slice->read(offset, buffer);
+      if (!count) failure = count.error();
+      return count.value_or(0);
+    };
+    return platform::HttpBody{.size = length, .read = std::move(read)};
+  };
+}
+
+}  // namespace nimbrale::dav

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/src/dav/entry.h"
+#include "engine/src/dav/multistatus.h"
+#include "engine/src/dav/namespaces.h"
+#include "engine/src/dav/requester.h"
+
+namespace nimbrale::dav {
+
+/// The listings behind `DavClient`, which describes each.
+class Lister {
+ public:
+  explicit Lister(const Requester& requester) : requester_(requester) {}
+
+  EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
+  EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
+  EngineResult<std::optional<RemoteTree>> list_remote_tree(std::string_view root,
+                                                           const std::stop_token& stop);
+  EngineResult<std::vector<DavEntry>> list_trash();
+  EngineResult<std::vector<DavEntry>> list_versions(std::string_view fileid);
+
+ private:
+  EngineResult<std::optional<Multistatus>> ask(const std::string& url, Depth depth,
+                                               const Namespaces& namespaces) const;
+  EngineResult<std::vector<DavEntry>> list_or_nothing(const std::string& url);
+
+  const Requester& requester_;
+  LearnedNamespaces namespaces_;
+};
+
+}  // namespace nimbrale::dav

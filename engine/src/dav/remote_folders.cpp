@@ -1,0 +1,55 @@
+#include "engine/src/dav/remote_folders.h"
+
+#include "base/src/text.h"
+
+namespace nimbrale::dav {
+
+EngineResult<void> RemoteFolders::ensure_dir(std::string_view rel) {
+  rel = trim(rel, "/");
+  if (rel.empty() || known_dirs_.access()->contains(rel)) return {};
+  TRY(ensure_dir(remote_parent(rel)));
+  TRY(create_dir(rel));
+  known_dirs_.access()->emplace(rel);
+  return {};
+}
+
+void RemoteFolders::forget_dir(std::string_view rel) {
+  const std::string folder(trim(rel, "/"));
+  const auto known = known_dirs_.access();
+  if (folder.empty()) {
+    known->clear();
+    return;
+  }
+  // Every deleted file comes through here, so the set is searched rather than gone over.
+  known->erase(folder);
+  auto below = known->lower_bound(folder + '/');
+  while (below != known->end() && rel_is_within(*below, folder)) below = known->erase(below);
+}
+
+EngineResult<void> RemoteFolders::delete_item(std::string_view rel) {
+  TRY(send("DELETE", rel, {204, 404}));
+  forget_dir(rel);
+  return {};
+}
+
+EngineResult<void> RemoteFolders::create_dir(std::string_view rel) const {
+  const std::string_view parent = remote_parent(rel);
+  // 405 means that the folder is there already, 409 that its parent has gone.
+  if (!parent.empty()) {
+    const int status = TRY(send("MKCOL", rel, {201, 405, 409}))->status();
+    if (status != 409) return {};
+    TRY(create_dir(parent));
+  }
+  TRY(send("MKCOL", rel, {201, 405}));
+  return {};
+}
+
+EngineResult<Response> RemoteFolders::send(std::string method, std::string_view rel,
+                                           std::vector<int> success) const {
+  return requester_.send_with_retry({.method = std::move(method),
+                                     .url = requester_.addresses().file(rel),
+                                     .label = std::string(rel),
+                                     .success = std::move(success)});
+}
+
+}  // namespace nimbrale::dav

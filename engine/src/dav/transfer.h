@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/src/system/path.h"
+
+// What uploads and downloads take and give.
+namespace nimbrale {
+
+/// A local file as it was when it was hashed.
+struct UploadSource {
+  platform::Path path;
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  ///< Unix seconds.
+  std::string sha256;
+};
+
+struct ChunkPlan {
+  std::string upload_id;  ///< The same identifier resumes an interrupted upload.
+  std::uint64_t chunk_size = 0;
+};
+
+/// What the server says of a stored file; empty texts for what it does not say.
+struct UploadResult {
+  std::string etag;
+  std::string fileid;
+};
+
+struct DownloadTarget {
+  platform::Path path;
+  std::optional<std::int64_t> mtime;
+
+  /// Asked for another name in the same folder each time that the last one turns out to be taken.
+  std::function<platform::Path()> next_name;
+};
+
+struct Downloaded {
+  platform::Path path;
+  std::uint64_t bytes = 0;
+};
+
+}  // namespace nimbrale

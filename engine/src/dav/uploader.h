@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "engine/src/dav/lister.h"
+#include "engine/src/dav/requester.h"
+#include "engine/src/dav/transfer.h"
+
+namespace nimbrale::dav {
+
+/// The uploads behind `DavClient`, and the checksum that confirms them.
+class Uploader {
+ public:
+  Uploader(const Requester& requester, Lister& lister) : requester_(requester), lister_(lister) {}
+
+  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source) const;
+  EngineResult<UploadResult> upload_chunked(
+      std::string_view rel, const UploadSource& source, const ChunkPlan& plan,
+      const std::stop_token& stop, const std::function<void(std::uint64_t)>& on_progress) const;
+  EngineResult<void> delete_upload(std::string_view upload_id) const;
+  EngineResult<std::string> server_checksum(std::string_view rel) const;
+
+ private:
+  const Requester& requester_;
+  Lister& lister_;
+};
+
+}  // namespace nimbrale::dav
