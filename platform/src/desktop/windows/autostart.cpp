@@ -1,0 +1,59 @@
+#include "platform/src/desktop/autostart.h"
+
+#include <fmt/core.h>
+
+#include <utility>
+
+#include "platform/src/desktop/windows/user_registry.h"
+#include "platform/src/system/environment.h"
+
+namespace nimbrale::platform {
+namespace {
+
+constexpr char kRunKey[] = R"(Software\Microsoft\Windows\CurrentVersion\Run)";
+
+// Where the Task Manager records the user's switch: an odd first byte means "off", and no value at
+// all "on".
+constexpr char kSwitchKey[] =
+    R"(Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run)";
+
+class RunEntry final : public Autostart {
+ public:
+  RunEntry(std::string name, std::string argument)
+      : name_(std::move(name)), argument_(std::move(argument)) {}
+
+  SystemResult<bool> is_enabled() override {
+    const std::string wanted = TRY(command());
+    if (TRY(user_registry::read_text(kRunKey, name_)) != wanted) return false;
+    const std::string state = TRY(user_registry::read_bytes(kSwitchKey, name_)).value_or("");
+    return state.empty() || (state.front() & 1) == 0;
+  }
+
+  SystemResult<void> set_enabled(bool enabled) override {
+    if (enabled) {
+      const std::string line = TRY(command());
+      TRY(user_registry::set_value(kRunKey, name_, line));
+    } else {
+      TRY(user_registry::delete_value(kRunKey, name_));
+    }
+    return user_registry::delete_value(kSwitchKey, name_);
+  }
+
+ private:
+  // Unquoted, "C:\Program Files\…" would first be tried as "C:\Program.exe".
+  [[nodiscard]] SystemResult<std::string> command() const {
+    const Path program = TRY(executable_path());
+    return fmt::format("\"{}\" {}", program.bytes(), argument_);
+  }
+
+  std::string name_;
+  std::string argument_;
+};
+
+}  // namespace
+
+std::unique_ptr<Autostart> make_autostart(std::string name, std::string argument) {
+  return std::make_unique<RunEntry>(std::move(name), std::move(argument));
+}
+
+}  // namespace nimbrale::platform
