@@ -33,8 +33,9 @@ endfunction()
 #   SHARDS   how many processes share its cases (1). Wine starts too slowly for a process a case.
 #   TIMEOUT  seconds that each of them may take (600).
 #   ALONE    no other test runs meanwhile: for those that change what a whole machine shares.
+#   WRAPPER  a script of the build machine that is given the program's command line to run.
 function(nimbrale_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "SHARDS;TIMEOUT" "${NIMBRALE_TARGET_KEYWORDS}")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "SHARDS;TIMEOUT;WRAPPER" "${NIMBRALE_TARGET_KEYWORDS}")
   if(NOT arg_SHARDS)
     set(arg_SHARDS 1)
   endif()
@@ -52,9 +53,15 @@ function(nimbrale_tests name)
   _nimbrale_add_to_group(${name} ${module})
   _nimbrale_add_to_group(${name} ${name})
 
+  set(command ${name})
+  if(arg_WRAPPER)
+    cmake_path(ABSOLUTE_PATH arg_WRAPPER)
+    set(command ${arg_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+  endif()
+
   foreach(shard RANGE 1 ${arg_SHARDS})
     math(EXPR index "${shard} - 1")
-    add_test(NAME ${name}.${shard} COMMAND ${name})
+    add_test(NAME ${name}.${shard} COMMAND ${command})
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${index}"
       LABELS "${module};${name}"

@@ -1,0 +1,59 @@
+#include <future>
+
+#include "platform/tests/system/http/fixture.h"
+
+namespace nimbrale::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using HttpTimeLimit = HttpTest;
+
+// No pause of the trickles reaches the limit; left to run, each would end in an answer.
+TEST_F(HttpTimeLimit, HoldsAgainstAServerThatStallsOrTrickles) {
+  const std::pair<const char*, Fault> cases[] = {
+      {"no head", Fault::stall()},
+      {"half a body", Fault::stall().after_body_bytes(10)},
+      {"trickled head", Fault::trickle_head(100ms)},
+      {"trickled body", Fault::trickle_body(100ms)},
+  };
+  HttpRequest limited = request("GET");
+  limited.time_limit = 700ms;
+  for (const auto& [name, fault] : cases) {
+    SCOPED_TRACE(name);
+    server_.inject({}, fault);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(must_fail(fetch(limited)).kind, Kind::Timeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, limited.time_limit - 50ms);
+
+    // What the server now sends belongs to a request that is gone.
+    server_.clear_faults();
+    EXPECT_EQ(must(client_->send(request("GET")))->status(), 404);
+  }
+}
+
+TEST_F(HttpTimeLimit, HoldsAgainstAServerThatDoesNotReadTheUpload) {
+  server_.inject({}, Fault::stall());
+  HttpRequest limited = upload(zeros(1ULL << 30));
+  limited.time_limit = 700ms;
+  EXPECT_EQ(must_fail(fetch(limited)).kind, Kind::Timeout);
+}
+
+// The time has to pass for real: the limits at stake, 20 s to connect and WinHTTP's default of
+// 30 s to send or receive, are the system's.
+TEST_F(HttpTimeLimit, IsTheOnlyOneOnceConnected) {
+  server_.inject({"MOVE"}, Fault::stall());
+  server_.inject({"PUT"}, Fault::stall());
+  const auto last = server_.inject({"GET"}, Fault::stall().after_body_bytes(10));
+  std::vector<std::future<HttpResult<std::string>>> answers;
+  for (HttpRequest sent : {request("MOVE"), upload(zeros(50'000'000)), request("GET")}) {
+    sent.time_limit = 1800s;
+    answers.push_back(std::async(std::launch::async, [this, sent] { return fetch(sent); }));
+  }
+  EXPECT_TRUE(last.wait_for_hits());
+  answers.front().wait_for(35s);
+  server_.clear_faults();
+  for (auto& answer : answers) must(answer.get());
+}
+
+}  // namespace
+}  // namespace nimbrale::platform
