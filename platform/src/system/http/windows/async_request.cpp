@@ -78,6 +78,7 @@ class AsyncRequest::Mailbox : public std::enable_shared_from_this<Mailbox> {
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
         state.outcome = DWORD{0};
         break;
+      case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
       case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
         state.outcome = *static_cast<const DWORD*>(detail);
         break;
@@ -138,7 +139,12 @@ WinHttpResult<void> AsyncRequest::receive_head(Deadline deadline) {
 }
 
 WinHttpResult<std::size_t> AsyncRequest::read(std::size_t count, Deadline deadline) {
-  const auto wanted = static_cast<DWORD>(std::min(count, buffer().size()));
+  // A read waits for as much as it is asked for, so ask for what has come. Only a read tells the
+  // end.
+  const std::size_t available = TRY(
+      mailbox_->run(deadline, [&] { return WinHttpQueryDataAvailable(request_.get(), nullptr); }));
+  const auto wanted =
+      static_cast<DWORD>(std::min({std::max<std::size_t>(available, 1), count, buffer().size()}));
   return TRY(mailbox_->run(
       deadline, [&] { return WinHttpReadData(request_.get(), buffer().data(), wanted, nullptr); }));
 }
