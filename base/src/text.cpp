@@ -21,6 +21,13 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, {}, lower_byte, lower_byte);
 }
 
+bool is_alphanumeric_or(std::string_view text, std::string_view signs) {
+  return std::all_of(text.begin(), text.end(), [&](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           signs.find(c) != std::string_view::npos;
+  });
+}
+
 std::string_view trim_start(std::string_view text, std::string_view set) {
   return text.substr(std::min(text.find_first_not_of(set), text.size()));
 }

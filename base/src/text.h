@@ -14,6 +14,9 @@ namespace nimbrale {
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+/// Whether every byte is an ASCII letter, a digit or one of `signs`.
+bool is_alphanumeric_or(std::string_view text, std::string_view signs);
+
 /// Without any of the bytes of `set` at the start, at the end, at both ends.
 std::string_view trim_start(std::string_view text, std::string_view set);
 std::string_view trim_end(std::string_view text, std::string_view set);

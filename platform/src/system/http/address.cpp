@@ -1,61 +1,63 @@
 #include "platform/src/system/http/address.h"
 
-#include <boost/url/parse.hpp>
-#include <boost/url/url_view.hpp>
-
 #include "base/src/text.h"
 
+// Not Boost.URL: its version 1.81 reads the host "127.0.0.1.example" as "127.0.0.1".
 namespace nimbrale::platform::http {
 namespace {
 
-namespace urls = boost::urls;
+constexpr std::size_t kNowhere = std::string_view::npos;
 
-auto invalid(const std::string& reason) {
-  return fail(HttpError{HttpError::Kind::BadRequest, "invalid URL: " + reason});
+auto invalid(const std::string& part) {
+  return fail(HttpError{HttpError::Kind::BadRequest, "invalid URL " + part});
 }
 
-bool is_loopback(const urls::url_view& url) {
-  switch (url.host_type()) {
-    case urls::host_type::ipv4:
-      return url.host_ipv4_address().is_loopback();
-    case urls::host_type::ipv6:
-      return url.host_ipv6_address().is_loopback();
-    default:
-      return equals_ignoring_ascii_case(url.host(), "localhost");
+/// Cuts off, and gives, what comes before `position`.
+std::string_view take(std::string_view& text, std::size_t position) {
+  const std::string_view taken = text.substr(0, position);
+  text.remove_prefix(taken.size());
+  return taken;
+}
+
+bool is_host(std::string_view host) {
+  if (host.size() > 2 && host.starts_with('[') && host.ends_with(']')) {
+    return is_alphanumeric_or(host.substr(1, host.size() - 2), ":.");
   }
+  return !host.empty() && is_alphanumeric_or(host, "-._");
 }
 
-/// 0 when the port is out of range.
-std::uint16_t port_of(const urls::url_view& url, bool secure) {
-  if (url.port().empty()) return secure ? 443 : 80;
-  return parse_integer<std::uint16_t>(url.port()).value_or(0);
+bool is_loopback(std::string_view host) {
+  return equals_ignoring_ascii_case(host, "localhost") || host == "[::1]" ||
+         (host.starts_with("127.") && host.find_first_not_of("0123456789.") == kNowhere);
 }
 
-std::string target_of(const urls::url_view& url) {
-  std::string target(url.encoded_path());
-  if (target.empty()) target = "/";
-  if (url.has_query()) target += "?" + std::string(url.encoded_query());
-  return target;
+/// From what follows the host, colon included; 0 when that is no port.
+std::uint16_t parse_port(std::string_view text, bool secure) {
+  if (text.empty() || text == ":") return secure ? 443 : 80;
+  return parse_integer<std::uint16_t>(text.substr(1)).value_or(0);
 }
 
 }  // namespace
 
 HttpResult<Address> parse_address(std::string_view url) {
-  const auto parsed = urls::parse_uri(url);
-  if (!parsed) return invalid(parsed.error().message());
+  std::string_view rest = url.substr(0, url.find('#'));
+  const std::string scheme = ascii_lower(take(rest, rest.find(':')));
+  const bool secure = scheme == "https";
+  if ((!secure && scheme != "http") || take(rest, 3) != "://") return invalid("scheme");
 
-  const bool secure = parsed->scheme_id() == urls::scheme::https;
-  if (!secure && parsed->scheme_id() != urls::scheme::http) return invalid("unsupported scheme");
-  if (parsed->encoded_host().empty()) return invalid("no host");
-  if (parsed->has_userinfo()) return invalid("it holds credentials");
-  const std::uint16_t port = port_of(*parsed, secure);
-  if (port == 0) return invalid("port out of range");
+  std::string_view authority = take(rest, rest.find_first_of("/?"));
+  const std::size_t bracket = authority.starts_with('[') ? authority.find(']') : 0;
+  const std::string_view host = take(authority, authority.find(':', bracket));
+  if (!is_host(host)) return invalid("host");
+  const std::uint16_t port = parse_port(authority, secure);
+  if (port == 0) return invalid("port");
+  if (!is_alphanumeric_or(rest, "-._~!$&'()*+,;=:@/?%[]")) return invalid("path");
 
   return Address{.secure = secure,
-                 .host = std::string(parsed->encoded_host()),
+                 .host = std::string(host),
                  .port = port,
-                 .target = target_of(*parsed),
-                 .loopback = is_loopback(*parsed)};
+                 .target = (rest.starts_with('/') ? "" : "/") + std::string(rest),
+                 .loopback = is_loopback(host)};
 }
 
 }  // namespace nimbrale::platform::http

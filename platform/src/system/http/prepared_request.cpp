@@ -13,8 +13,7 @@ auto malformed(std::string message) {
 }
 
 bool is_token(std::string_view text) {
-  return !text.empty() && text.find('%') == std::string_view::npos &&
-         percent_encode(text, "!#$&'*+-.^_`|~") == text;
+  return !text.empty() && is_alphanumeric_or(text, "!#$%&'*+-.^_`|~");
 }
 
 /// Servers refuse these verbs without a length, even when there is nothing to send.
