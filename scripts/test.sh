@@ -7,7 +7,7 @@ command_test() {
   fi
   command_format --check
   run_tests asan
-  [[ ! -e $root/core/CMakeLists.txt ]] || run_tests tsan core
+  run_tests tsan core
   run_tests windows
   step "All passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 }
