@@ -24,6 +24,9 @@ if(WIN32)
   enable_language(RC)
   add_compile_definitions(
     _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+  # Without futexes, GCC 12's own semaphore loses wake-ups: a std::stop_callback that is destroyed
+  # while it runs, as in any interruptible wait, would now and then block its thread for ever.
+  add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
   # Template-heavy files outgrow the 65,536 sections of an ordinary object file.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>)
 endif()

@@ -27,5 +27,27 @@ TEST(Thread, CanBeWaitedForWithALimitAndWokenByAStop) {
   EXPECT_TRUE(thread->join_within(1min));
 }
 
+// Guards a choice of cmake/compiler.cmake. The callback lingers for various times, so that its end
+// falls at every stage of its destructor's wait.
+TEST(Thread, IsNotLeftWaitingForAStopCallbackThatHasEnded) {
+  using namespace std::chrono;
+  for (int round = 0; round < 100; ++round) {
+    std::stop_source stop;
+    const auto listening = std::make_shared<std::atomic<bool>>(false);
+    const auto listen = [listening, round, token = stop.get_token()] {
+      const std::stop_callback linger(token, [round] {
+        const auto end = steady_clock::now() + nanoseconds(200 * round);
+        while (steady_clock::now() < end) continue;
+      });
+      *listening = true;
+      while (!token.stop_requested()) continue;
+    };
+    auto thread = Thread::start("listener", listen).value();
+    while (!*listening) std::this_thread::yield();
+    stop.request_stop();
+    ASSERT_TRUE(thread.join_within(seconds(60))) << round;
+  }
+}
+
 }  // namespace
 }  // namespace nimbrale
