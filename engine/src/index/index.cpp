@@ -1,0 +1,240 @@
+#include "engine/src/index/index.h"
+
+#include <tuple>
+
+#define FOLDER_COLUMNS                                                                       \
+  "id, local_path, remote_path, added_at, state, last_run_at, last_success_at, last_error, " \
+  "last_verify_at, pending_deletions"
+
+namespace nimbrale {
+namespace {
+
+Folder read_folder(SqlRow& row) {
+  return {.id = row.integer(),
+          .local_path = platform::Path(std::string(row.text())),
+          .remote_path = std::string(row.text()),
+          .added_at = row.integer(),
+          .state = folder_state_from_text(row.text()),
+          .last_run_at = row.optional_integer(),
+          .last_success_at = row.optional_integer(),
+          .last_error = row.optional_text(),
+          .last_verify_at = row.optional_integer(),
+          .pending_deletions = row.integer()};
+}
+
+Entry read_entry(SqlRow& row) {
+  return {.is_dir = row.integer() != 0,
+          .size = row.integer(),
+          .mtime_ns = row.integer(),
+          .sha256 = row.optional_text(),
+          .fileid = row.optional_text(),
+          .verified_at = row.optional_integer()};
+}
+
+FileError read_file_error(SqlRow& row) {
+  return {.rel = std::string(row.text()),
+          .message = std::string(row.text()),
+          .attempts = row.integer(),
+          .last_at = row.integer()};
+}
+
+UploadRecord read_upload_record(SqlRow& row) {
+  return {.upload_id = std::string(row.text()),
+          .size = row.integer(),
+          .mtime_ns = row.integer(),
+          .sha256 = std::string(row.text())};
+}
+
+PendingUpload read_pending_upload(SqlRow& row) {
+  return {.rel = std::string(row.text()), .upload_id = std::string(row.text())};
+}
+
+bool counts_as_success(FolderState state) {
+  return state == FolderState::Ok || state == FolderState::Partial ||
+         state == FolderState::ConfirmDeletions;
+}
+
+auto identity(const Folder& folder) {
+  return std::tie(folder.local_path, folder.remote_path, folder.added_at);
+}
+
+}  // namespace
+
+EngineResult<std::vector<Folder>> Index::folders() {
+  return conn_.rows("SELECT " FOLDER_COLUMNS " FROM folders ORDER BY id", {}, read_folder);
+}
+
+EngineResult<std::optional<Folder>> Index::folder(FolderId id) {
+  return conn_.row("SELECT " FOLDER_COLUMNS " FROM folders WHERE id=?1", {id}, read_folder);
+}
+
+EngineResult<FolderId> Index::insert_folder(const platform::Path& local_path,
+                                            std::string_view remote_path) {
+  TRY(conn_.execute("INSERT INTO folders(local_path, remote_path, added_at) VALUES(?1, ?2, ?3)",
+                    {local_path.display(), remote_path, clock_->now_unix_secs()}));
+  return conn_.last_insert_id();
+}
+
+EngineResult<bool> Index::remote_path_taken(std::string_view remote_path) {
+  return TRY(conn_.integer("SELECT 1 FROM folders WHERE remote_path=?1", {remote_path})) != 0;
+}
+
+EngineResult<void> Index::finish_pass(FolderId id, FolderState state,
+                                      const std::optional<std::string>& last_error,
+                                      std::int64_t pending_deletions) {
+  return conn_.execute(
+      "UPDATE folders SET state=?2, last_run_at=?3, last_error=?4, pending_deletions=?5, "
+      "last_success_at = CASE WHEN ?6 THEN ?3 ELSE last_success_at END WHERE id=?1",
+      {id, folder_state_text(state), clock_->now_unix_secs(), last_error, pending_deletions,
+       counts_as_success(state) ? 1 : 0});
+}
+
+EngineResult<void> Index::set_folder_verified(FolderId id) {
+  return conn_.execute("UPDATE folders SET last_verify_at=?2 WHERE id=?1",
+                       {id, clock_->now_unix_secs()});
+}
+
+EngineResult<void> Index::delete_folder(FolderId id) {
+  return conn_.execute("DELETE FROM folders WHERE id=?1", {id});
+}
+
+EngineResult<void> Index::delete_all_folders() { return conn_.execute("DELETE FROM folders"); }
+
+EngineResult<void> Index::check_protected(const Folder& folder) {
+  const auto stored = TRY(this->folder(folder.id));
+  if (!stored || identity(*stored) != identity(folder)) return fail(EngineError::Cancelled{});
+  return {};
+}
+
+EngineResult<void> Index::read_under(const Folder& folder, const Work& work) {
+  return conn_.transaction(Database::Access::Read,
+                           [&] { return check_protected(folder).and_then(work); });
+}
+
+EngineResult<void> Index::write_under(const Folder& folder, const Work& work) {
+  return conn_.transaction(Database::Access::Write,
+                           [&] { return check_protected(folder).and_then(work); });
+}
+
+EngineResult<std::map<std::string, Entry>> Index::entries(FolderId id) {
+  std::map<std::string, Entry> all;
+  TRY(for_each_entry(id, [&](std::string_view rel, const Entry& entry) {
+    all.emplace_hint(all.end(), rel, entry);
+  }));
+  return all;
+}
+
+EngineResult<void> Index::for_each_entry(FolderId id, const EntryVisitor& visit) {
+  return conn_.for_each_row(
+      "SELECT rel, is_dir, size, mtime_ns, sha256, fileid, verified_at FROM entries "
+      "WHERE folder_id=?1 ORDER BY rel",
+      {id}, [&](SqlRow& row) {
+        const std::string_view rel = row.text();
+        visit(rel, read_entry(row));
+      });
+}
+
+EngineResult<void> Index::put_entry(FolderId id, std::string_view rel, const Entry& entry) {
+  TRY(conn_.execute(
+      "INSERT INTO entries(folder_id, rel, is_dir, size, mtime_ns, sha256, fileid, synced_at, "
+      "verified_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+      "ON CONFLICT(folder_id, rel) DO UPDATE SET is_dir=excluded.is_dir, size=excluded.size, "
+      "mtime_ns=excluded.mtime_ns, sha256=excluded.sha256, fileid=excluded.fileid, "
+      "synced_at=excluded.synced_at, verified_at=excluded.verified_at",
+      {id, rel, entry.is_dir ? 1 : 0, entry.size, entry.mtime_ns, entry.sha256, entry.fileid,
+       clock_->now_unix_secs(), entry.verified_at}));
+  return clear_file_error(id, rel);
+}
+
+EngineResult<void> Index::set_verified(FolderId id, std::string_view rel) {
+  return conn_.execute("UPDATE entries SET verified_at=?3 WHERE folder_id=?1 AND rel=?2",
+                       {id, rel, clock_->now_unix_secs()});
+}
+
+EngineResult<void> Index::set_in_doubt(FolderId id, std::string_view rel) {
+  return conn_.execute("UPDATE entries SET mtime_ns=?3 WHERE folder_id=?1 AND rel=?2",
+                       {id, rel, Entry::kInDoubt});
+}
+
+EngineResult<void> Index::remove_entry(FolderId id, std::string_view rel) {
+  // "0" is the byte after "/", so the range holds exactly what lies below `rel`, in this letter
+  // case, and is read off the primary key.
+  for (const char* sql : {
+           "DELETE FROM entries WHERE folder_id=?1 AND rel=?2",
+           "DELETE FROM entries WHERE folder_id=?1 AND rel >= ?2 || '/' AND rel < ?2 || '0'",
+           "DELETE FROM file_errors WHERE folder_id=?1 AND rel=?2",
+           "DELETE FROM file_errors WHERE folder_id=?1 AND rel >= ?2 || '/' AND rel < ?2 || '0'",
+       }) {
+    TRY(conn_.execute(sql, {id, rel}));
+  }
+  return {};
+}
+
+EngineResult<FolderStats> Index::stats(FolderId id) {
+  FolderStats stats;
+  TRY(conn_.for_each_row(
+      "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM entries WHERE folder_id=?1 AND is_dir=0", {id},
+      [&](SqlRow& row) {
+        stats.files = row.integer();
+        stats.bytes = row.integer();
+      }));
+  stats.error_count =
+      TRY(conn_.integer("SELECT COUNT(*) FROM file_errors WHERE folder_id=?1", {id}));
+  return stats;
+}
+
+EngineResult<std::vector<FileError>> Index::file_errors(FolderId id, std::int64_t limit) {
+  return conn_.rows(
+      "SELECT rel, message, attempts, last_at FROM file_errors WHERE folder_id=?1 "
+      "ORDER BY rel LIMIT ?2",
+      {id, limit}, read_file_error);
+}
+
+EngineResult<void> Index::record_file_error(FolderId id, std::string_view rel,
+                                            std::string_view message) {
+  return conn_.execute(
+      "INSERT INTO file_errors(folder_id, rel, message, last_at) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(folder_id, rel) DO UPDATE SET message=excluded.message, attempts=attempts+1, "
+      "last_at=excluded.last_at",
+      {id, rel, message, clock_->now_unix_secs()});
+}
+
+EngineResult<void> Index::clear_file_error(FolderId id, std::string_view rel) {
+  return conn_.execute("DELETE FROM file_errors WHERE folder_id=?1 AND rel=?2", {id, rel});
+}
+
+EngineResult<void> Index::clear_file_errors_where(
+    FolderId id, const std::function<bool(std::string_view rel)>& keep) {
+  const auto errors = TRY(file_errors(id));
+  for (const FileError& error : errors) {
+    if (!keep(error.rel)) TRY(clear_file_error(id, error.rel));
+  }
+  return {};
+}
+
+EngineResult<std::optional<UploadRecord>> Index::upload(FolderId id, std::string_view rel) {
+  return conn_.row(
+      "SELECT upload_id, size, mtime_ns, sha256 FROM uploads WHERE folder_id=?1 AND rel=?2",
+      {id, rel}, read_upload_record);
+}
+
+EngineResult<std::vector<PendingUpload>> Index::uploads(FolderId id) {
+  return conn_.rows("SELECT rel, upload_id FROM uploads WHERE folder_id=?1 ORDER BY rel", {id},
+                    read_pending_upload);
+}
+
+EngineResult<void> Index::save_upload(FolderId id, std::string_view rel,
+                                      const UploadRecord& record) {
+  return conn_.execute(
+      "INSERT OR REPLACE INTO uploads(folder_id, rel, upload_id, size, mtime_ns, sha256) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+      {id, rel, record.upload_id, record.size, record.mtime_ns, record.sha256});
+}
+
+EngineResult<void> Index::drop_upload(FolderId id, std::string_view rel) {
+  return conn_.execute("DELETE FROM uploads WHERE folder_id=?1 AND rel=?2", {id, rel});
+}
+
+EngineResult<std::int64_t> Index::data_version() { return conn_.integer("PRAGMA data_version"); }
+
+}  // namespace nimbrale
