@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/src/error.h"
+
+namespace nimbrale {
+
+/// What tells that a file has changed without reading it.
+struct LocalEntry {
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  bool is_dir = false;
+
+  friend bool operator==(const LocalEntry&, const LocalEntry&) = default;
+};
+
+struct FileHash {
+  std::string sha256;
+  std::uint64_t bytes = 0;
+};
+
+/// Follows a link.
+EngineResult<LocalEntry> local_state(const platform::Path& path);
+
+/// Takes the same memory whatever the file's size.
+EngineResult<FileHash> hash_file(const platform::Path& path);
+
+}  // namespace nimbrale
