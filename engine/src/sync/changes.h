@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/src/index/index.h"
+#include "engine/src/paths.h"
+#include "engine/src/scan/scan.h"
+
+namespace nimbrale {
+
+struct ChangedFile {
+  const ScannedItem* item = nullptr;
+  std::unique_ptr<Entry> known;  ///< Null for a file that was never sent.
+};
+
+/// How the disk differs from the index. It points into the scan; lists are in `rel` order.
+struct Changes {
+  std::vector<const ScannedItem*> new_dirs;
+  std::vector<ChangedFile> files;
+
+  /// A file that became a directory or the reverse: the old copy must go before the new is sent.
+  RelSet replaced;
+
+  /// Gone from the disk; a directory stands for all that it held.
+  RelSet deletions;
+
+  std::uint64_t missing_files = 0;  ///< The files lost through `replaced` and `deletions`.
+  std::uint64_t indexed_files = 0;
+  std::uint64_t unchanged_files = 0;
+  bool index_is_empty = true;
+};
+
+/// One walk along both sides. It keeps nothing of an unchanged item.
+EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder);
+
+}  // namespace nimbrale

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/src/sync/changes.h"
+#include "engine/src/sync/pass_context.h"
+
+namespace nimbrale {
+
+/// Takes the new and changed files of one pass to a verified copy and records them.
+class FileSender {
+ public:
+  enum class Outcome { Unchanged, Adopted, Uploaded };
+
+  FileSender(const PassContext& pass, const LocalScan& scan) : pass_(pass), scan_(scan) {}
+
+  /// Fails with `SpaceFull` when `size` bytes would not fit. Asks the server once a pass.
+  EngineResult<void> check_space(std::uint64_t size);
+
+  /// `remote` is what the server already holds at the file's place, when that is worth adopting.
+  EngineResult<Outcome> send(const ChangedFile& file, const DavEntry* remote);
+
+ private:
+  EngineResult<UploadSource> hash(const ScannedItem& item);
+  EngineResult<UploadResult> upload(const ScannedItem& item, const UploadSource& source);
+  EngineResult<UploadResult> upload_in_chunks(const ScannedItem& item, const UploadSource& source);
+  EngineResult<std::string> upload_id_for(const ScannedItem& item, const UploadSource& source);
+  EngineResult<std::optional<std::int64_t>> verify(const ScannedItem& item,
+                                                   const UploadSource& source);
+
+  const PassContext& pass_;
+  const LocalScan& scan_;
+  bool space_asked_ = false;
+  std::optional<std::uint64_t> free_space_;
+};
+
+}  // namespace nimbrale

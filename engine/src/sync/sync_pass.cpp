@@ -1,0 +1,249 @@
+#include "engine/src/sync/sync_pass.h"
+
+#include <fmt/core.h>
+
+#include "base/src/log.h"
+#include "engine/src/sync/changes.h"
+#include "engine/src/sync/file_sender.h"
+
+namespace nimbrale {
+namespace {
+
+constexpr log::Target kLog{"nimbrale_sync::sync"};
+
+class SyncPass {
+ public:
+  SyncPass(const PassContext& pass, bool confirmed, std::optional<RemoteTree> listing)
+      : pass_(pass), engine_(pass.engine), confirmed_(confirmed), listing_(std::move(listing)) {}
+
+  EngineResult<PassReport> run() && {
+    pass_.report(Activity::Scan, "");
+    // An unplugged disk must never look like a deletion, nor settle one that awaits the user.
+    if (!platform::is_directory(pass_.folder.local_path)) {
+      report_.state = FolderState::RootMissing;
+      report_.pending_deletions = static_cast<std::uint64_t>(pass_.folder.pending_deletions);
+      return std::move(report_);
+    }
+    TRY(survey());
+    if (must_hold_deletions()) report_.pending_deletions = changes_.missing_files;
+    if (!(holding() && found_nothing())) TRY(update_copy());
+
+    if (holding()) {
+      report_.state = FolderState::ConfirmDeletions;
+    } else if (!report_.errors.empty()) {
+      report_.state = FolderState::Partial;
+    }
+    return std::move(report_);
+  }
+
+ private:
+  EngineResult<void> update_copy() {
+    TRY(engine_.cloud.ensure_dir(pass_.folder.remote_path));
+    TRY(look_at_server());
+    TRY(clear_replaced_items());
+    TRY(create_directories());
+    TRY(record_unreadable_items());
+    TRY(send_changed_files());
+    if (refused_directory_) return fail(*refused_directory_);
+    TRY(delete_missing_items());
+    return forget_stale_records();
+  }
+
+  // The index is read as it was before the scan: a file that a restore writes and records in the
+  // meantime is then not taken for one that has disappeared.
+  EngineResult<void> survey() {
+    return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
+      scan_ = TRY(scan_folder(pass_.folder.local_path));
+      changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id));
+      report_.skipped = std::move(scan_.skipped);
+      return {};
+    });
+  }
+
+  // Once the question is asked it stands until it is answered or no file is missing: bringing half
+  // of the files back must not delete the other half.
+  [[nodiscard]] bool must_hold_deletions() const {
+    if (confirmed_) return false;
+    if (pass_.folder.pending_deletions > 0 || found_nothing()) return true;
+    return changes_.missing_files >= engine_.mass_delete_min &&
+           static_cast<double>(changes_.missing_files) >
+               engine_.mass_delete_ratio * static_cast<double>(changes_.indexed_files);
+  }
+
+  [[nodiscard]] bool holding() const { return report_.pending_deletions > 0; }
+  [[nodiscard]] bool found_nothing() const { return scan_.entries.empty() && scan_.kept.empty(); }
+
+  // With an empty index the server may hold anything, such as the copy made before a reinstall.
+  EngineResult<void> look_at_server() {
+    if (!listing_ && changes_.index_is_empty) {
+      listing_ = TRY(engine_.cloud.list_remote_tree(pass_.folder.remote_path, pass_.stop));
+    }
+    const auto note_other_type = [&](const ScannedItem& item) {
+      const DavEntry* remote = listed(item.rel);
+      if (remote && remote->is_dir != item.state.is_dir) changes_.replaced.insert(item.rel);
+    };
+    for (const ScannedItem* directory : changes_.new_dirs) note_other_type(*directory);
+    for (const ChangedFile& file : changes_.files) note_other_type(*file.item);
+    return {};
+  }
+
+  [[nodiscard]] const DavEntry* listed(std::string_view rel) const {
+    if (!listing_) return nullptr;
+    const auto found = listing_->find(rel);
+    return found == listing_->end() ? nullptr : &found->second;
+  }
+
+  EngineResult<void> clear_replaced_items() {
+    if (!holding()) return delete_items(changes_.replaced);
+    blocked_ = changes_.replaced;
+    return {};
+  }
+
+  EngineResult<void> create_directories() {
+    for (const ScannedItem* directory : changes_.new_dirs) {
+      if (rel_is_within_any(directory->rel, blocked_)) continue;
+      TRY(pass_.checkpoint());
+      const auto created = create_directory(directory->rel);
+      if (created) continue;
+      if (created.error().is_fatal()) return created;
+      // The pass will fail, but one name that the server refuses must not leave all the other
+      // files unprotected for good.
+      blocked_.insert(directory->rel);
+      if (!refused_directory_) refused_directory_ = created.error();
+    }
+    return {};
+  }
+
+  EngineResult<void> create_directory(const std::string& rel) {
+    if (const DavEntry* remote = listed(rel); !remote || !remote->is_dir) {
+      TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
+      ++report_.dirs_created;
+    }
+    Entry entry;
+    entry.is_dir = true;
+    return pass_.record(&Index::put_entry, rel, entry);
+  }
+
+  // After the directories, since recording one clears its error.
+  EngineResult<void> record_unreadable_items() {
+    for (const auto& [rel, error] : scan_.unreadable) TRY(record_file_error(rel, error));
+    return {};
+  }
+
+  EngineResult<void> send_changed_files() {
+    report_.unchanged = changes_.unchanged_files;
+    FileSender sender(pass_, scan_);
+    for (const ChangedFile& file : changes_.files) {
+      const ScannedItem& item = *file.item;
+      if (rel_is_within_any(item.rel, blocked_)) continue;
+      TRY(pass_.checkpoint());
+      TRY(sender.check_space(item.state.size));
+      const auto outcome = sender.send(file, changes_.index_is_empty ? listed(item.rel) : nullptr);
+      if (outcome) {
+        count(*outcome, item.state.size);
+      } else if (outcome.error().is_fatal()) {
+        return fail(outcome.error());
+      } else {
+        TRY(record_file_error(item.rel, outcome.error()));
+      }
+    }
+    return {};
+  }
+
+  void count(FileSender::Outcome outcome, std::uint64_t size) {
+    switch (outcome) {
+      case FileSender::Outcome::Unchanged:
+        ++report_.unchanged;
+        break;
+      case FileSender::Outcome::Adopted:
+        ++report_.adopted;
+        break;
+      case FileSender::Outcome::Uploaded:
+        ++report_.uploaded;
+        report_.uploaded_bytes += size;
+        break;
+    }
+  }
+
+  EngineResult<void> record_file_error(const std::string& rel, const EngineError& error) {
+    kLog.warn("{} : {}", rel, error.text());
+    report_.errors.emplace_back(rel, error.user_message());
+    return pass_.record(&Index::record_file_error, rel, report_.errors.back().second);
+  }
+
+  EngineResult<void> delete_missing_items() {
+    if (holding()) return {};
+    return delete_items(changes_.deletions);
+  }
+
+  EngineResult<void> delete_items(const RelSet& items) {
+    for (const std::string& rel : items) {
+      TRY(pass_.checkpoint());
+      pass_.report(Activity::Delete, rel);
+      TRY(engine_.cloud.delete_item(pass_.remote_path(rel)));
+      TRY(pass_.record(&Index::remove_entry, rel));
+      ++report_.deleted;
+    }
+    return {};
+  }
+
+  EngineResult<void> forget_stale_records() {
+    RelSet failing = scan_.kept;
+    for (const auto& error : report_.errors) failing.insert(error.first);
+    TRY(pass_.record(&Index::clear_file_errors_where,
+                     [&](std::string_view rel) { return failing.contains(rel); }));
+
+    const auto uploads = TRY(engine_.index.uploads(pass_.folder.id));
+    for (const PendingUpload& upload : uploads) {
+      if (scan_.has_file(upload.rel) || scan_.keeps(upload.rel)) continue;
+      TRY(engine_.cloud.delete_upload(upload.upload_id));
+      TRY(pass_.record(&Index::drop_upload, upload.rel));
+    }
+    return {};
+  }
+
+  const PassContext& pass_;
+  Engine& engine_;
+  bool confirmed_;
+  std::optional<RemoteTree> listing_;
+  LocalScan scan_;
+  Changes changes_;
+  RelSet blocked_;  ///< Nothing can be sent to or below these in this pass.
+  std::optional<EngineError> refused_directory_;
+  PassReport report_;
+};
+
+std::optional<std::string> message_of(const PassReport& report) {
+  switch (report.state) {
+    case FolderState::Partial:
+      return fmt::format("{} fichier(s) non envoyé(s)", report.errors.size());
+    case FolderState::RootMissing:
+      return "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale";
+    case FolderState::ConfirmDeletions:
+      return fmt::format(
+          "{} fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+          "Nimbrale",
+          report.pending_deletions);
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
+                                   std::optional<RemoteTree> listing) {
+  auto report = SyncPass(pass, confirmed, std::move(listing)).run();
+  if (report) {
+    TRY(pass.record(&Index::finish_pass, report->state, message_of(*report),
+                    static_cast<std::int64_t>(report->pending_deletions)));
+  } else if (const EngineError& error = report.error(); !error.is<EngineError::Cancelled>()) {
+    const FolderState state =
+        error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
+    TRY(pass.record(&Index::finish_pass, state, error.user_message(),
+                    pass.folder.pending_deletions));
+  }
+  return report;
+}
+
+}  // namespace nimbrale

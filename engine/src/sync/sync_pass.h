@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/src/sync/pass_context.h"
+#include "engine/src/sync/reports.h"
+
+namespace nimbrale {
+
+/// Brings the folder's copy in line with the disk and records the folder's new state. A file that
+/// fails is recorded and the pass goes on; a fatal error ends it, and what was done stays done.
+///
+/// `confirmed`: the user has agreed to the deletions that were held back.
+/// `listing`: the remote tree, when the caller has just read it.
+EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
+                                   std::optional<RemoteTree> listing = std::nullopt);
+
+}  // namespace nimbrale

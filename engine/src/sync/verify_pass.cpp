@@ -1,0 +1,126 @@
+#include "engine/src/sync/verify_pass.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/src/sync/sync_pass.h"
+#include "platform/src/system/file_system.h"
+
+namespace nimbrale {
+namespace {
+
+std::optional<std::string_view> discrepancy(const Entry& entry, const DavEntry* remote) {
+  if (remote == nullptr) return "absent de Nimbrale";
+  if (remote->is_dir != entry.is_dir) return "type différent sur Nimbrale";
+  if (entry.is_dir) return std::nullopt;
+  if (std::cmp_not_equal(remote->size, entry.size)) return "taille différente sur Nimbrale";
+  const auto stored = parse_sha256_checksum(*remote);
+  if (!stored) return "contenu remplacé sur Nimbrale";
+  if (stored != entry.sha256) return "contenu modifié sur Nimbrale";
+  return std::nullopt;
+}
+
+class VerifyPass {
+ public:
+  VerifyPass(const PassContext& pass, std::uint64_t budget)
+      : pass_(pass), cloud_(pass.engine.cloud), budget_(budget) {}
+
+  EngineResult<VerifyReport> run() && {
+    if (!platform::is_directory(pass_.folder.local_path)) {
+      report_.sync = TRY(sync_pass(pass_, false));
+      return std::move(report_);
+    }
+    TRY(check_copy());
+    report_.sync = TRY(sync_pass(pass_, false, std::move(listing_)));
+    if (report_.sync.state != FolderState::RootMissing) {
+      TRY(pass_.record(&Index::set_folder_verified));
+    }
+    return std::move(report_);
+  }
+
+ private:
+  using Entries = std::map<std::string, Entry>;
+  using Candidates = std::vector<const Entries::value_type*>;
+
+  EngineResult<void> check_copy() {
+    // Read before the listing, which cannot show what a restore records after it was taken.
+    const Entries entries = TRY(pass_.engine.index.entries(pass_.folder.id));
+    TRY(list_server());
+    return check_contents(TRY(compare(entries)));
+  }
+
+  EngineResult<void> list_server() {
+    auto tree = TRY(cloud_.list_remote_tree(pass_.folder.remote_path, pass_.stop));
+    if (tree) {
+      listing_ = std::move(*tree);
+    } else {
+      cloud_.forget_dir(pass_.folder.remote_path);
+    }
+    return {};
+  }
+
+  /// Gives the files that look right.
+  EngineResult<Candidates> compare(const Entries& entries) {
+    Candidates candidates;
+    RelSet forgotten_dirs;
+    for (const auto& indexed : entries) {
+      const auto& [rel, entry] = indexed;
+      if (rel_is_within_any(rel, forgotten_dirs)) continue;
+      ++report_.compared;
+      const auto found = listing_.find(rel);
+      const auto wrong = discrepancy(entry, found == listing_.end() ? nullptr : &found->second);
+      if (!wrong) {
+        if (!entry.is_dir) candidates.push_back(&indexed);
+        continue;
+      }
+      TRY(forget(rel, *wrong));
+      if (entry.is_dir) {
+        cloud_.forget_dir(pass_.remote_path(rel));
+        forgotten_dirs.insert(rel);
+      }
+    }
+    return candidates;
+  }
+
+  EngineResult<void> check_contents(Candidates candidates) {
+    std::ranges::stable_sort(candidates, {},
+                             [](const auto* file) { return file->second.verified_at.value_or(0); });
+    for (const auto* file : candidates) {
+      if (report_.content_bytes >= budget_) break;
+      TRY(check_content(file->first, file->second));
+    }
+    return {};
+  }
+
+  EngineResult<void> check_content(const std::string& rel, const Entry& entry) {
+    TRY(pass_.checkpoint());
+    pass_.report(Activity::Verify, rel);
+    const std::string actual = TRY(cloud_.server_checksum(pass_.remote_path(rel)));
+    report_.content_bytes += static_cast<std::uint64_t>(entry.size);
+    ++report_.content_checked;
+    if (actual == entry.sha256) return pass_.record(&Index::set_verified, rel);
+
+    // The listed checksum has just proved false: the sync pass must not adopt the file on its word.
+    listing_.erase(rel);
+    return forget(rel, "empreinte différente sur Nimbrale");
+  }
+
+  EngineResult<void> forget(const std::string& rel, std::string_view reason) {
+    report_.discrepancies.emplace_back(rel, reason);
+    return pass_.record(&Index::remove_entry, rel);
+  }
+
+  const PassContext& pass_;
+  DavClient& cloud_;
+  std::uint64_t budget_;
+  RemoteTree listing_;
+  VerifyReport report_;
+};
+
+}  // namespace
+
+EngineResult<VerifyReport> verify_pass(const PassContext& pass, std::uint64_t budget) {
+  return VerifyPass(pass, budget).run();
+}
+
+}  // namespace nimbrale
