@@ -33,6 +33,7 @@ class EngineLoop {
   enum class Next { Folder, Tick };
 
   void reload_folders();
+  bool run_due_folders();
   Next run_folder(FolderId id, bool timer_due);
   EngineResult<EngineEvent> run_pass(const Folder& folder, bool timer_due);
   Next back_off(FolderId id, const EngineError& error);

@@ -1,0 +1,110 @@
+#include "engine/src/service/loop.h"
+
+#include "engine/src/service/service_log.h"
+#include "engine/src/sync/sync_pass.h"
+#include "engine/src/sync/verify_pass.h"
+
+namespace nimbrale {
+namespace {
+
+constexpr std::chrono::milliseconds kTick{500};
+constexpr std::chrono::seconds kReloadInterval{10};
+
+}  // namespace
+
+EngineLoop::EngineLoop(Engine& engine, const EngineConfig& config, EngineControl& control,
+                       EngineObserver observer)
+    : engine_(engine),
+      config_(config),
+      control_(control),
+      observer_(std::move(observer)),
+      schedule_(config.debounce, config.pass_interval) {}
+
+void EngineLoop::tick() {
+  const bool woken = control_.take_wake();
+  if (woken || !last_reload_ || now() - *last_reload_ > kReloadInterval) reload_folders();
+  if (woken) {
+    for (const Folder& folder : folders_) schedule_.wake(folder.id);
+  }
+  for (const FolderId id : watch_.take_changed(folders_)) schedule_.note_change(id, now());
+
+  const bool busy = run_due_folders();
+  if (was_busy_ && !busy) observer_({EngineEvent::Idle{}});
+  was_busy_ = busy;
+}
+
+void EngineLoop::reload_folders() {
+  last_reload_ = now();
+  if (auto folders = engine_.index.folders()) folders_ = std::move(*folders);
+  for (const FolderId id : watch_.follow(folders_)) schedule_.make_due(id);
+}
+
+bool EngineLoop::run_due_folders() {
+  bool ran = false;
+  for (const Folder& folder : folders_) {
+    if (control_.stop_token().stop_requested()) break;
+    const Schedule::Due due = schedule_.due(folder.id, now());
+    if (due == Schedule::Due::No) continue;
+    ran = true;
+    if (run_folder(folder.id, due == Schedule::Due::Timer) == Next::Tick) break;
+  }
+  return ran;
+}
+
+EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
+  schedule_.note_start(id);
+  const std::optional<Folder> folder = engine_.index.folder(id).value_or(std::nullopt);
+  if (!folder) return Next::Folder;
+
+  kServiceLog.debug("passe de synchronisation folder={} full={}", id, timer_due);
+  observer_({EngineEvent::PassStarted{id}});
+  const auto finished = run_pass(*folder, timer_due);
+  if (!finished) {
+    return finished.error().is<EngineError::Cancelled>() ? Next::Tick
+                                                         : back_off(id, finished.error());
+  }
+  observer_(*finished);
+  schedule_.note_success(id, now());
+  return Next::Folder;
+}
+
+EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, bool timer_due) {
+  const PassContext pass{engine_, folder, control_.stop_token(),
+                         [this](const Activity& activity) { observer_({activity}); }};
+  const bool confirmed = control_.take_confirmation(folder.id);
+  if (!confirmed && timer_due && verify_due(folder)) {
+    VerifyReport report = TRY(verify_pass(pass, config_.verify_budget));
+    return EngineEvent{EngineEvent::VerifyFinished{std::move(report), folder.id}};
+  }
+  PassReport report = TRY(sync_pass(pass, confirmed));
+  return EngineEvent{EngineEvent::SyncFinished{std::move(report), folder.id}};
+}
+
+EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
+  const std::chrono::seconds delay = schedule_.note_failure(id, now());
+  kServiceLog.warn("dossier {} : {}", id, error.text());
+  observer_({EngineEvent::Failed{error.user_message(), error.kind(), id, delay}});
+  if (!error.is_fatal()) return Next::Folder;
+
+  for (const Folder& other : folders_) {
+    if (other.id != id) schedule_.postpone(other.id, now() + delay);
+  }
+  return Next::Tick;
+}
+
+bool EngineLoop::verify_due(const Folder& folder) const {
+  return !folder.last_verify_at ||
+         engine_.clock.now_unix_secs() - *folder.last_verify_at >= config_.verify_interval.count();
+}
+
+void run_engine(Engine& engine, const EngineConfig& config, EngineControl& control,
+                const EngineObserver& observer) {
+  EngineLoop loop(engine, config, control, observer);
+  const std::stop_token stop = control.stop_token();
+  while (!stop.stop_requested()) {
+    loop.tick();
+    engine.clock.sleep_for(kTick, stop);
+  }
+}
+
+}  // namespace nimbrale

@@ -1,0 +1,52 @@
+#include "engine/src/service/schedule.h"
+
+#include <algorithm>
+#include <array>
+
+namespace nimbrale {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array kRetryDelays{60s, 300s, 900s, 1800s, 3600s};
+
+}  // namespace
+
+Schedule::Due Schedule::due(FolderId folder, Instant now) const {
+  const auto found = slots_.find(folder);
+  if (found == slots_.end() || now >= found->second.next_due) return Due::Timer;
+  const Slot& slot = found->second;
+  const bool settled = slot.last_event && now - *slot.last_event >= debounce_;
+  return settled && slot.failures == 0 ? Due::Changes : Due::No;
+}
+
+void Schedule::make_due(FolderId folder) { slots_[folder].next_due = Instant::min(); }
+
+void Schedule::wake(FolderId folder) {
+  make_due(folder);
+  slots_[folder].failures = 0;
+}
+
+void Schedule::note_change(FolderId folder, Instant now) { slots_[folder].last_event = now; }
+
+void Schedule::note_start(FolderId folder) { slots_[folder].last_event.reset(); }
+
+void Schedule::note_success(FolderId folder, Instant now) {
+  Slot& slot = slots_[folder];
+  slot.failures = 0;
+  slot.next_due = now + pass_interval_;
+}
+
+std::chrono::seconds Schedule::note_failure(FolderId folder, Instant now) {
+  Slot& slot = slots_[folder];
+  const auto delay = kRetryDelays.at(std::min(slot.failures++, kRetryDelays.size() - 1));
+  slot.next_due = now + delay;
+  return delay;
+}
+
+void Schedule::postpone(FolderId folder, Instant instant) {
+  Slot& slot = slots_[folder];
+  slot.next_due = std::max(slot.next_due, instant);
+}
+
+}  // namespace nimbrale
