@@ -1,0 +1,41 @@
+#include "engine/src/restore/lookup.h"
+
+#include <fmt/core.h>
+
+#include "base/src/text.h"
+#include "base/src/unicode.h"
+#include "engine/src/paths.h"
+
+namespace nimbrale {
+
+EngineError not_on_server(std::string_view rel) {
+  return EngineError::Other{fmt::format("« {} » n'existe pas sur Nimbrale", rel)};
+}
+
+EngineResult<DavEntry> find_remote(DavClient& cloud, const Folder& folder, std::string_view rel) {
+  TRY(check_rel(rel));
+  auto found = TRY(cloud.propfind(cloud.file_url(join_rel(folder.remote_path, rel)), Depth::Item));
+  if (!found || found->empty()) return fail(not_on_server(rel));
+  return std::move(found->front());
+}
+
+EngineResult<std::vector<DavEntry>> list_file_versions(DavClient& cloud, const Folder& folder,
+                                                       std::string_view rel) {
+  const DavEntry file = TRY(find_remote(cloud, folder, rel));
+  auto versions = TRY(cloud.list_versions(file.fileid));
+  // The server names each content, the current one included, by its modification time.
+  const std::string current = std::to_string(file.mtime);
+  std::erase_if(versions, [&](const DavEntry& version) { return item_id(version) == current; });
+  return versions;
+}
+
+std::optional<std::string> former_rel(const Folder& folder, const DavEntry& item) {
+  const std::string_view prefix = trim(folder.remote_path, "/");
+  const std::string location = normalize_nfc(trim(item.trash_original_location, "/"));
+  if (location == prefix || !rel_is_within(location, prefix)) return std::nullopt;
+  return std::string(trim_start(std::string_view(location).substr(prefix.size()), "/"));
+}
+
+std::string_view item_id(const DavEntry& item) { return last_segment(item.href); }
+
+}  // namespace nimbrale

@@ -1,0 +1,143 @@
+#include "engine/src/restore/restorer.h"
+
+#include <fmt/core.h>
+
+#include "base/src/text.h"
+#include "base/src/unicode.h"
+#include "engine/src/paths.h"
+#include "engine/src/restore/free_names.h"
+#include "engine/src/restore/lookup.h"
+#include "engine/src/scan/local_file.h"
+#include "platform/src/system/file_system.h"
+
+namespace nimbrale {
+namespace {
+
+using platform::Path;
+
+enum class Place { Free, Identical, Taken };
+
+Place look_at(const Path& target, const DavEntry& entry) {
+  const auto info = platform::link_info(target);
+  if (!info) {
+    return info.error().kind == platform::SystemError::Kind::NotFound ? Place::Free : Place::Taken;
+  }
+  const auto expected = parse_sha256_checksum(entry);
+  if (!expected || info->type != platform::FileType::File) return Place::Taken;
+  const auto content = hash_file(target);
+  return content && content->sha256 == *expected ? Place::Identical : Place::Taken;
+}
+
+// Read back from the disk, since that is the file that the user will open.
+EngineResult<std::string> checked_hash(std::string_view rel, const DavEntry& entry,
+                                       const Path& path) {
+  FileHash content = TRY(hash_file(path));
+  if (const auto expected = parse_sha256_checksum(entry); expected && content.sha256 != *expected) {
+    return fail(EngineError::Other{fmt::format(
+        "« {} » a été restauré mais ne correspond pas à son empreinte sur Nimbrale", rel)});
+  }
+  return std::move(content.sha256);
+}
+
+EngineResult<Downloaded> download(DavClient& cloud, const DavEntry& entry, const Path& path,
+                                  FreeNames& other_names) {
+  return cloud.download(cloud.href_url(entry.href),
+                        {path, entry.mtime, [&] { return other_names.unique_restore_path(); }});
+}
+
+// As the scan would name it, whatever way the request spelled it.
+std::string canonical_rel(std::string_view rel) {
+  std::string canonical;
+  for (const std::string_view segment : split(rel, "/")) canonical = join_rel(canonical, segment);
+  return normalize_nfc(canonical);
+}
+
+}  // namespace
+
+Restorer::Restorer(Engine& engine, const Folder& folder, std::string_view rel,
+                   const Destination& dest)
+    : engine_(engine),
+      folder_(folder),
+      rel_(canonical_rel(rel)),
+      in_place_(!dest),
+      targets_(folder, rel_, dest) {}
+
+EngineResult<void> Restorer::check_name() {
+  TRY(check_rel(rel_));
+  TRY(targets_.restore_target_path(""));
+  return {};
+}
+
+EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
+                                                   const std::stop_token& stop) {
+  TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
+  return std::move(report_);
+}
+
+EngineResult<Path> Restorer::restore_version(const DavEntry& version) {
+  FreeNames names(TRY(targets_.restore_target_path("")),
+                  "version du " + restore_date_text(version.mtime));
+  Path path = TRY(download(engine_.cloud, version, names.unique_restore_path(), names)).path;
+  if (parse_sha256_checksum(version)) TRY(checked_hash(rel_, version, path));
+  return path;
+}
+
+EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {
+  const auto tree = TRY(engine_.cloud.list_remote_tree(join_rel(folder_.remote_path, rel_), stop));
+  if (!tree) return fail(not_on_server(rel_));
+  TRY(restore_entry("", root));
+
+  EngineResult<void> outcome;
+  for (const auto& [sub, entry] : *tree) {
+    auto restored = restore_entry(sub, entry);
+    if (restored) continue;
+    // An unsupported name or a damaged file concerns that item only: all that can come back does.
+    if (!restored.error().is<EngineError::Other>()) return restored;
+    if (outcome) outcome = std::move(restored);
+  }
+  return outcome;
+}
+
+EngineResult<void> Restorer::restore_entry(std::string_view sub, const DavEntry& entry) {
+  const Path target = TRY(targets_.restore_target_path(sub));
+  if (entry.is_dir) return io_at(target, platform::create_directories(target));
+  return restore_file(join_rel(rel_, sub), entry, target);
+}
+
+EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry& entry,
+                                          const Path& target) {
+  const Place place = look_at(target, entry);
+  if (place == Place::Identical) {
+    ++report_.identical;
+    return {};
+  }
+  FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
+  const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
+  const Downloaded written = TRY(download(engine_.cloud, entry, first_choice, names));
+  ++report_.files;
+  report_.bytes += written.bytes;
+
+  if (written.path != target) {
+    report_.renamed.emplace_back(target, written.path);
+  } else if (in_place_) {
+    return record(rel, entry, target);
+  }
+  if (parse_sha256_checksum(entry)) TRY(checked_hash(rel, entry, written.path));
+  return {};
+}
+
+// So that the next pass does not send back what has just come from the server.
+EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry,
+                                    const Path& path) {
+  // The state comes first: an edit made while the file is hashed then shows as a change.
+  const LocalEntry state = TRY(local_state(path));
+  Entry restored;
+  restored.size = static_cast<std::int64_t>(state.size);
+  restored.mtime_ns = state.mtime_ns;
+  restored.sha256 = TRY(checked_hash(rel, entry, path));
+  restored.fileid = entry.fileid;
+  return engine_.index.write_under(
+      folder_, [&] { return engine_.index.put_entry(folder_.id, rel, restored); });
+}
+
+}  // namespace nimbrale

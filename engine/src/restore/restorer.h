@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "engine/src/engine.h"
+#include "engine/src/restore/targets.h"
+
+namespace nimbrale {
+
+/// Writes one item of the server to the disk, without ever overwriting. Used once.
+class Restorer {
+ public:
+  Restorer(Engine& engine, const Folder& folder, std::string_view rel, const Destination& dest);
+
+  /// Refuses an item that has no place on this disk, before anything is asked of the server.
+  EngineResult<void> check_name();
+
+  /// The current copy of a file, or of a folder with all that it holds.
+  EngineResult<RestoreReport> restore_item(const DavEntry& item, const std::stop_token& stop);
+
+  /// A previous version, which always gets a name of its own.
+  EngineResult<platform::Path> restore_version(const DavEntry& version);
+
+ private:
+  EngineResult<void> restore_tree(const DavEntry& root, const std::stop_token& stop);
+  EngineResult<void> restore_entry(std::string_view sub, const DavEntry& entry);
+  EngineResult<void> restore_file(const std::string& rel, const DavEntry& entry,
+                                  const platform::Path& target);
+  EngineResult<void> record(const std::string& rel, const DavEntry& entry,
+                            const platform::Path& path);
+
+  Engine& engine_;
+  const Folder& folder_;
+  std::string rel_;
+  bool in_place_;
+  RestoreTargets targets_;
+  RestoreReport report_;
+};
+
+}  // namespace nimbrale
