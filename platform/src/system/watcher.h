@@ -12,8 +12,9 @@ namespace nimbrale::platform {
 /// Its methods are for one thread at a time.
 class Watcher {
  public:
-  /// Called on the watcher's own thread with the root exactly as given to `watch`, or with an
-  /// empty path when events were lost or a watch died, so that anything may have changed.
+  /// Called on a thread of the watcher, one call at a time, with the root exactly as given to
+  /// `watch`, or with an empty path when events were lost or a watch died, so that anything may
+  /// have changed.
   using Handler = std::function<void(const Path& root)>;
 
   /// The handler is not called any more once the watcher is destroyed.

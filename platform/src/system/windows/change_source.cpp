@@ -1,0 +1,120 @@
+#include "platform/src/system/change_source.h"
+
+#include <array>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "platform/src/system/file_system.h"
+#include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/open.h"
+
+namespace nimbrale::platform {
+namespace {
+
+// All but the time of last access, which reading changes.
+constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                           FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                           FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION |
+                           FILE_NOTIFY_CHANGE_SECURITY;
+
+constexpr DWORD kLocalBufferSize = 256 * 1024;
+constexpr DWORD kNetworkBufferSize = 64 * 1024;
+
+std::optional<std::tuple<DWORD, DWORD, DWORD>> identity_of(const Handle& item) {
+  BY_HANDLE_FILE_INFORMATION record{};
+  if (GetFileInformationByHandle(item.get(), &record) == FALSE) return std::nullopt;
+  return std::tuple(record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow);
+}
+
+SystemResult<Handle> create_event() {
+  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event) return fail(SystemError::last());
+  return event;
+}
+
+/// Keeps one ReadDirectoryChangesW request under way. Between two, the system keeps the changes.
+class DirectoryChanges final : public ChangeSource {
+ public:
+  explicit DirectoryChanges(Path root) : root_(std::move(root)) {}
+
+  ~DirectoryChanges() override {
+    if (!pending_) return;
+    // The system writes to the buffer until the request has ended.
+    CancelIoEx(directory_.get(), &request_);
+    (void)await_answer();
+  }
+
+  SystemResult<void> start() {
+    directory_ = TRY(open_existing(root_, FILE_LIST_DIRECTORY, FILE_FLAG_OVERLAPPED));
+    if (!is_directory(root_)) return fail(SystemError::from_code(ERROR_DIRECTORY));
+    answered_ = TRY(create_event());
+    wake_ = TRY(create_event());
+    return ask();
+  }
+
+  News wait(std::chrono::milliseconds limit, const std::stop_token& stop) override {
+    const std::stop_callback on_stop(stop, [this] { SetEvent(wake_.get()); });
+    const std::array awaited{answered_.get(), wake_.get()};
+    const DWORD outcome = WaitForMultipleObjects(awaited.size(), awaited.data(), FALSE,
+                                                 static_cast<DWORD>(limit.count()));
+    if (outcome == WAIT_FAILED) return News::Died;
+    if (outcome != WAIT_OBJECT_0) return News::None;
+    const News news = news_of(await_answer());
+    return news != News::Died && ask() ? news : News::Died;
+  }
+
+  [[nodiscard]] bool root_is_in_place() const override {
+    const auto watched = identity_of(directory_);
+    const auto found = open_existing(root_, FILE_READ_ATTRIBUTES);
+    return watched && found && identity_of(*found) == watched;
+  }
+
+ private:
+  SystemResult<void> ask() {
+    request_ = {.hEvent = answered_.get()};
+    auto asked = check(ReadDirectoryChangesW(directory_.get(), buffer_.data(), buffer_size_, TRUE,
+                                             kChanges, nullptr, &request_, nullptr));
+    pending_ = asked.has_value();
+    return !asked && shrink_for_network(asked.error()) ? ask() : asked;
+  }
+
+  // The length of the answer.
+  SystemResult<DWORD> await_answer() {
+    pending_ = false;
+    DWORD length = 0;
+    TRY(check(GetOverlappedResult(directory_.get(), &request_, &length, TRUE)));
+    return length;
+  }
+
+  News news_of(const SystemResult<DWORD>& answer) {
+    if (answer) return *answer > 0 ? News::Changed : News::EventsLost;
+    const bool overflowed = answer.error().code == ERROR_NOTIFY_ENUM_DIR;
+    return overflowed || shrink_for_network(answer.error()) ? News::EventsLost : News::Died;
+  }
+
+  // A share refuses a buffer that is larger than its packets.
+  bool shrink_for_network(const SystemError& refusal) {
+    return refusal.code == ERROR_INVALID_PARAMETER &&
+           std::exchange(buffer_size_, kNetworkBufferSize) != kNetworkBufferSize;
+  }
+
+  const Path root_;
+  Handle directory_;
+  Handle answered_;
+  Handle wake_;
+  OVERLAPPED request_{};
+  bool pending_ = false;
+  std::vector<DWORD> buffer_ = std::vector<DWORD>(kLocalBufferSize / sizeof(DWORD));
+  DWORD buffer_size_ = kLocalBufferSize;
+};
+
+}  // namespace
+
+SystemResult<std::unique_ptr<ChangeSource>> ChangeSource::open(const Path& root) {
+  auto source = std::make_unique<DirectoryChanges>(root);
+  TRY(source->start());
+  return source;
+}
+
+}  // namespace nimbrale::platform
