@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <stop_token>
 
 #include "base/src/clock.h"
 #include "tests/support/log_capture.h"
@@ -30,14 +33,13 @@ TEST(Thread, CanBeWaitedForWithALimitAndWokenByAStop) {
 // Guards a choice of cmake/compiler.cmake. The callback lingers for various times, so that its end
 // falls at every stage of its destructor's wait.
 TEST(Thread, IsNotLeftWaitingForAStopCallbackThatHasEnded) {
-  using namespace std::chrono;
   for (int round = 0; round < 100; ++round) {
     std::stop_source stop;
     const auto listening = std::make_shared<std::atomic<bool>>(false);
     const auto listen = [listening, round, token = stop.get_token()] {
       const std::stop_callback linger(token, [round] {
-        const auto end = steady_clock::now() + nanoseconds(200 * round);
-        while (steady_clock::now() < end) continue;
+        const auto end = std::chrono::steady_clock::now() + round * 200ns;
+        while (std::chrono::steady_clock::now() < end) continue;
       });
       *listening = true;
       while (!token.stop_requested()) continue;
@@ -45,7 +47,7 @@ TEST(Thread, IsNotLeftWaitingForAStopCallbackThatHasEnded) {
     auto thread = Thread::start("listener", listen).value();
     while (!*listening) std::this_thread::yield();
     stop.request_stop();
-    ASSERT_TRUE(thread.join_within(seconds(60))) << round;
+    ASSERT_TRUE(thread.join_within(60s)) << round;
   }
 }
 
