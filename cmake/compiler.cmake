@@ -17,6 +17,10 @@ list(APPEND warnings -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   # GCC 12 raises these two on sound uses of std::string and std::optional.
   list(APPEND warnings -Wno-restrict -Wno-maybe-uninitialized)
+  # Asio adds fences that ThreadSanitizer does not model, on top of locks that it does.
+  if(NIMBRALE_SANITIZERS MATCHES thread)
+    list(APPEND warnings -Wno-tsan)
+  endif()
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
 
