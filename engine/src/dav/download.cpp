@@ -3,9 +3,9 @@
 #include <fmt/core.h>
 
 #include <tuple>
-#include <vector>
 
 #include "base/src/unicode.h"
+#include "engine/src/dav/file_body.h"
 #include "engine/src/paths.h"
 #include "platform/src/system/file.h"
 #include "platform/src/system/file_system.h"
@@ -16,7 +16,6 @@ namespace {
 using platform::Path;
 using Kind = platform::SystemError::Kind;
 
-constexpr std::size_t kCopyBufferBytes = std::size_t{128} * 1024;
 constexpr std::size_t kMaxNameBytes = 255;
 
 struct Temporary {
@@ -55,15 +54,7 @@ EngineResult<Temporary> create_temporary(const Path& target) {
 /// Gives the temporary file, flushed and closed.
 EngineResult<Downloaded> receive(platform::HttpResponse& response, const Path& target) {
   Temporary temporary = TRY(create_temporary(target));
-  std::vector<char> buffer(kCopyBufferBytes);
-  std::uint64_t bytes = 0;
-  for (;;) {
-    const std::size_t count = TRY(over_network(response.read(buffer)));
-    if (count == 0) break;
-    TRY(io_at(temporary.path, temporary.file.write_all({buffer.data(), count})));
-    bytes += count;
-  }
-  TRY(io_at(temporary.path, temporary.file.flush_to_disk()));
+  const std::uint64_t bytes = TRY(save_body(response, temporary.file, temporary.path));
   return Downloaded{temporary.path, bytes};
 }
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-
-#include "platform/src/system/file.h"
+#include <vector>
 
 namespace nimbrale::dav {
 namespace {
+
+constexpr std::size_t kCopyBufferBytes = std::size_t{128} * 1024;
 
 class FileSlice {
  public:
@@ -47,6 +48,20 @@ BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t len
     };
     return platform::HttpBody{.size = length, .read = std::move(read)};
   };
+}
+
+EngineResult<std::uint64_t> save_body(platform::HttpResponse& response, platform::File& file,
+                                      const platform::Path& path) {
+  std::vector<char> buffer(kCopyBufferBytes);
+  std::uint64_t bytes = 0;
+  for (;;) {
+    const std::size_t count = TRY(over_network(response.read(buffer)));
+    if (count == 0) break;
+    TRY(io_at(path, file.write_all({buffer.data(), count})));
+    bytes += count;
+  }
+  TRY(io_at(path, file.flush_to_disk()));
+  return bytes;
 }
 
 }  // namespace nimbrale::dav

@@ -3,12 +3,19 @@
 #include <cstdint>
 
 #include "engine/src/dav/requester.h"
+#include "platform/src/system/file.h"
 #include "platform/src/system/path.h"
 
+// Streams between local files and HTTP bodies, telling a failure of the disk from one of the
+// network.
 namespace nimbrale::dav {
 
 /// Exactly `length` bytes of a file from `start`, streamed; each attempt opens the file anew.
 /// Fails with `Io`, or with `ChangedDuringUpload` when the file ends early.
 BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length);
+
+/// Writes the whole body to `file`, which is open at `path`, flushes it and gives its size.
+EngineResult<std::uint64_t> save_body(platform::HttpResponse& response, platform::File& file,
+                                      const platform::Path& path);
 
 }  // namespace nimbrale::dav
