@@ -136,6 +136,8 @@ class Reader {
 }  // namespace
 
 TextResult<void> read_xml(std::string_view document, XmlVisitor& visitor) {
+  // A null byte could make Expat switch to UTF-16, where an escaped "&" is a reference again.
+  if (document.find('\0') != std::string_view::npos) return fail("null character");
   Reader reader(visitor);
   for (; document.size() > kBlockBytes; document.remove_prefix(kBlockBytes)) {
     TRY(reader.feed(document.substr(0, kBlockBytes), /*last=*/false));

@@ -106,6 +106,12 @@ TEST(Multistatus, NeverTakesABrokenDocumentForAShortListing) {
   }
 }
 
+TEST(Multistatus, IsNeverReadAsUtf16) {
+  std::string wide;
+  for (const char byte : document_of("")) wide += {'\0', byte};
+  EXPECT_FALSE(parse_multistatus(wide));
+}
+
 TEST(HttpDate, ReadsTheThreeFormsAndNoImpossibleDate) {
   for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
                            "Sun Nov  6 08:49:37 1994"}) {
