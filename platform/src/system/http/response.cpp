@@ -10,7 +10,7 @@ namespace {
 
 // Beyond these, a new connection costs less than reading a body that nobody wants.
 constexpr std::uint64_t kMaxDrainedBytes = 64 * 1024;
-constexpr std::chrono::seconds kMaxDrainTime{2};
+constexpr std::chrono::seconds kMaxDrainTime{5};
 
 class Response final : public HttpResponse {
  public:
@@ -62,7 +62,8 @@ class Response final : public HttpResponse {
 
   void drain() {
     const std::uint64_t last = received_ + kMaxDrainedBytes;
-    if (length_ > last) return;
+    const bool ends_with_connection = !length_ && !header("Transfer-Encoding");
+    if (ends_with_connection || length_ > last) return;
     deadline_ = std::min(deadline_, Deadline::clock::now() + kMaxDrainTime);
     std::array<char, 4096> ignored{};
     while (received_ <= last && read(ignored).value_or(0) > 0) {

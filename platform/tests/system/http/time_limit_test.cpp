@@ -1,3 +1,5 @@
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <future>
 
 #include "platform/tests/system/http/fixture.h"
@@ -36,6 +38,17 @@ TEST_F(HttpTimeLimit, HoldsAgainstAServerThatDoesNotReadTheUpload) {
   HttpRequest limited = upload(zeros(1ULL << 30));
   limited.time_limit = 700ms;
   EXPECT_EQ(must_fail(fetch(limited)).kind, Kind::Timeout);
+}
+
+TEST_F(HttpTimeLimit, IsNotWaitedOutByAHandshakeThatNeverEnds) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  const asio::ip::tcp::acceptor mute(io, {asio::ip::address_v4::loopback(), 0});
+  const std::string url = "https://127.0.0.1:" + std::to_string(mute.local_endpoint().port());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(must_fail(fetch({.method = "GET", .url = url, .time_limit = 300s})).kind,
+            Kind::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 290s);
 }
 
 // The time has to pass for real: the limits at stake, 20 s to connect and WinHTTP's default of

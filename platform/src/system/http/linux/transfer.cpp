@@ -45,7 +45,7 @@ HttpResult<int> Transfer::send(const PreparedRequest& request) {
   request_ = nullptr;
 
   TRY(outcome);
-  if (!usable) return fail(curl_error(CURLE_SEND_ERROR));
+  if (!usable) return fail(curl_error(CURLE_WEIRD_SERVER_REPLY));
   return status_;
 }
 

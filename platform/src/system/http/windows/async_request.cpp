@@ -68,8 +68,10 @@ class AsyncRequest::Mailbox : public std::enable_shared_from_this<Mailbox> {
 
   static void note(State& state, DWORD event, const void* detail, DWORD length) {
     switch (event) {
+      case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
       case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-        state.handshake_deadline = Deadline::clock::now() + kConnectLimit;
+        // A little after WinHTTP's own limit, upon which it tries the server's next address.
+        state.handshake_deadline = Deadline::clock::now() + kConnectLimit + std::chrono::seconds(1);
         break;
       case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
         state.handshake_deadline = Deadline::max();
