@@ -27,7 +27,8 @@ HttpResult<std::vector<std::string>> header_lines_of(const HttpRequest& request)
     if (!is_token(name)) return malformed("invalid header name");
     if (as_header_value(value) != value) return malformed("invalid header value");
     // Only the body itself says how long it is.
-    if (!equals_ignoring_ascii_case(name, "Content-Length")) lines.push_back(name + ": " + value);
+    if (equals_ignoring_ascii_case(name, "Content-Length")) continue;
+    lines.emplace_back(name).append(": ").append(value);
   }
   if (request.body || needs_length(request.method)) {
     lines.push_back("Content-Length: " + std::to_string(request.body ? request.body->size : 0));
