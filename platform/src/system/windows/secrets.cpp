@@ -1,0 +1,139 @@
+#include "platform/src/system/secrets.h"
+
+#include <windows.h>
+
+#include <dpapi.h>
+#include <sddl.h>
+#include <wincred.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "base/src/unicode.h"
+#include "platform/src/system/file.h"
+#include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/open.h"
+#include "platform/src/system/windows/wide.h"
+
+namespace nimbrale::platform {
+namespace {
+
+using LocalMemory = std::unique_ptr<void, decltype(&LocalFree)>;
+
+DATA_BLOB blob_of(std::string_view bytes) {
+  return {static_cast<DWORD>(bytes.size()),
+          reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+}
+
+// CryptProtectData and CryptUnprotectData take the same arguments.
+template <class Transform>
+SystemResult<std::string> apply_data_protection(Transform transform, std::string_view bytes) {
+  DATA_BLOB input = blob_of(bytes);
+  DATA_BLOB output{};
+  TRY(check(
+      transform(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)));
+  const LocalMemory owner(output.pbData, LocalFree);
+  return std::string(reinterpret_cast<const char*>(output.pbData), output.cbData);
+}
+
+std::wstring target_of(const CredentialName& name) {
+  return to_wide(name.user) + L'.' + to_wide(name.service);
+}
+
+SystemError credential_error() {
+  SystemError error = SystemError::last();
+  if (error.code == ERROR_NOT_FOUND) error.kind = SystemError::Kind::NotFound;
+  return error;
+}
+
+SystemResult<std::string> text_of(const CREDENTIALW& credential) {
+  std::wstring wide(credential.CredentialBlobSize / sizeof(wchar_t), L'\0');
+  std::memcpy(wide.data(), credential.CredentialBlob, wide.size() * sizeof(wchar_t));
+  std::string text = from_wide(wide);
+  if (credential.CredentialBlobSize % sizeof(wchar_t) != 0 || !is_valid_utf8(text)) {
+    return fail(SystemError::from_code(ERROR_INVALID_DATA));
+  }
+  return text;
+}
+
+SystemResult<std::wstring> own_user_sid() {
+  HANDLE opened = nullptr;
+  TRY(check(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)));
+  const Handle token(opened);
+  struct {
+    TOKEN_USER user;
+    std::array<BYTE, SECURITY_MAX_SID_SIZE> room_for_sid;
+  } answer{};
+  DWORD size = 0;
+  TRY(check(GetTokenInformation(token.get(), TokenUser, &answer, sizeof answer, &size)));
+  wchar_t* text = nullptr;
+  TRY(check(ConvertSidToStringSidW(answer.user.User.Sid, &text)));
+  const LocalMemory owner(text, LocalFree);
+  return std::wstring(text);
+}
+
+SystemResult<void> restrict_access(const Handle& file) {
+  const std::wstring user = TRY(own_user_sid());
+  const std::wstring rights = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + user + L")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  TRY(check(ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor, nullptr)));
+  const LocalMemory owner(descriptor, LocalFree);
+  return check(SetKernelObjectSecurity(file.get(), DACL_SECURITY_INFORMATION, descriptor));
+}
+
+}  // namespace
+
+SystemResult<std::string> seal(std::string_view secret) {
+  return apply_data_protection(CryptProtectData, secret);
+}
+
+SystemResult<std::string> unseal(std::string_view sealed) {
+  return apply_data_protection(CryptUnprotectData, sealed);
+}
+
+SystemResult<std::string> read_credential(const CredentialName& name) {
+  const std::wstring target = target_of(name);
+  CREDENTIALW* credential = nullptr;
+  if (CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential) == FALSE) {
+    return fail(credential_error());
+  }
+  const std::unique_ptr<CREDENTIALW, decltype(&CredFree)> owner(credential, CredFree);
+  return text_of(*credential);
+}
+
+SystemResult<void> write_credential(const CredentialName& name, std::string_view secret) {
+  // The limit since Windows Vista; the toolchain's header still has the former one.
+  constexpr std::size_t kLargestBlob = 2560;
+  std::wstring blob = to_wide(secret);
+  const std::size_t blob_size = blob.size() * sizeof(wchar_t);
+  if (blob_size > kLargestBlob) return fail(SystemError::from_code(ERROR_BAD_LENGTH));
+
+  std::wstring target = target_of(name);
+  std::wstring user = to_wide(name.user);
+  std::wstring comment = L"Nimbrale, format 1";
+  CREDENTIALW credential{};
+  credential.Type = CRED_TYPE_GENERIC;
+  credential.TargetName = target.data();
+  credential.Comment = comment.data();
+  credential.CredentialBlobSize = static_cast<DWORD>(blob_size);
+  credential.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
+  credential.Persist = CRED_PERSIST_ENTERPRISE;
+  credential.UserName = user.data();
+  return check(CredWriteW(&credential, 0));
+}
+
+SystemResult<void> delete_credential(const CredentialName& name) {
+  const std::wstring target = target_of(name);
+  if (CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0) == FALSE) return fail(credential_error());
+  return {};
+}
+
+SystemResult<void> write_private_file(const Path& path, std::string_view bytes) {
+  const Handle file = TRY(open_shared(path, WRITE_DAC, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+  TRY(restrict_access(file));
+  return write_file(path, bytes);
+}
+
+}  // namespace nimbrale::platform
