@@ -13,6 +13,8 @@
 
 namespace nimbrale {
 
+struct BackendParts;
+
 /// Owns the account, the engine and the state shown to the user. Every member may be called from
 /// any thread. Its own threads keep alive what they use, so it may be dropped at any moment.
 class Backend {
@@ -51,8 +53,7 @@ class Backend {
   void shut_down();
 
  private:
-  struct Parts;
-  std::shared_ptr<Parts> parts_;
+  std::shared_ptr<BackendParts> parts_;
 };
 
 }  // namespace nimbrale

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <utility>
+
+namespace nimbrale {
+
+/// Runs an action when the scope ends, by an exception too.
+template <class Action>
+class ScopeExit {
+ public:
+  explicit ScopeExit(Action action) : action_(std::move(action)) {}
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+  ~ScopeExit() { action_(); }
+
+ private:
+  Action action_;
+};
+
+}  // namespace nimbrale

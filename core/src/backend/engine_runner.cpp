@@ -1,0 +1,93 @@
+#include "core/src/backend/engine_runner.h"
+
+#include <stdexcept>
+
+#include "base/src/scope_exit.h"
+#include "engine/src/service/loop.h"
+
+namespace nimbrale {
+namespace {
+
+bool ends_within(const std::future<void>& over, std::chrono::milliseconds limit) {
+  return over.wait_for(limit) == std::future_status::ready;
+}
+
+TextResult<Engine> open_engine(BackendContext& context, const Account& account) {
+  DavClient client = TRY(context.client(account));
+  Index index =
+      TRY(Index::open_locked(context.index_path(), context.clock).map_error(&EngineError::text));
+  return Engine(std::move(client), std::move(index), context.computer, context.clock);
+}
+
+bool refuses_credentials(const EngineEvent& event) {
+  const auto* failed = std::get_if<EngineEvent::Failed>(&event.what);
+  return failed != nullptr && failed->kind == FailureKind::Auth;
+}
+
+void engine_thread(BackendContext& context, const Account& account, LiveState::RunId run,
+                   EngineControl& control) {
+  const std::stop_callback on_shut_down(context.workers.stop_token(), [&] { control.stop(); });
+  auto engine = open_engine(context, account);
+  if (!engine) {
+    kBackendLog.error("démarrage du moteur impossible : {}", engine.error());
+    context.live.fail_run(run, engine.error());
+    return;
+  }
+  run_engine(*engine, EngineConfig(), control, [&](const EngineEvent& event) {
+    if (refuses_credentials(event)) control.stop();
+    context.live.apply(run, event, context.clock.now_unix_secs());
+  });
+}
+
+}  // namespace
+
+EngineRunner::Hold::Hold(EngineRunner& runner) : runner_(runner) {
+  ++runner_.slot_.access()->holds;
+  runner_.stop(kStopLimit);
+}
+
+EngineRunner::Hold::~Hold() { --runner_.slot_.access()->holds; }
+
+void EngineRunner::start() {
+  const auto slot = slot_.access();
+  if (slot->holds > 0 || (slot->run && !ends_within(slot->run->over, {}))) return;
+  const auto account = context_.accounts.load();
+  if (!account) return;
+
+  auto control = std::make_shared<EngineControl>();
+  control->wake();
+  const LiveState::RunId run = context_.live.begin_run();
+  auto over = context_.workers.start("moteur", [this, account, run, control] {
+    // However the thread ends, the state must stop saying that the folders are being protected.
+    const ScopeExit ended([&] { context_.live.end_run(run); });
+    engine_thread(context_, *account, run, *control);
+  });
+  if (!over) {
+    context_.live.end_run(run);
+    throw std::runtime_error("fil du moteur : " + over.error());
+  }
+  slot->run = Run{run, std::move(control), std::move(*over)};
+}
+
+void EngineRunner::stop(std::chrono::milliseconds limit) {
+  const std::optional<Run> run = std::exchange(slot_.access()->run, std::nullopt);
+  if (!run) return;
+  run->control->stop();
+  if (!ends_within(run->over, limit)) context_.live.end_run(run->id);
+}
+
+void EngineRunner::restart() {
+  context_.live.clear_engine_error();
+  stop(kStopLimit);
+  start();
+}
+
+void EngineRunner::wake() {
+  if (const auto slot = slot_.access(); slot->run) slot->run->control->wake();
+}
+
+void EngineRunner::confirm_deletions(FolderId folder) {
+  if (const auto slot = slot_.access(); slot->run) slot->run->control->confirm_deletions(folder);
+}
+
+}  // namespace nimbrale

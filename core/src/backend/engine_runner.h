@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "base/src/guarded.h"
+#include "core/src/backend/context.h"
+#include "engine/src/service/control.h"
+
+namespace nimbrale {
+
+/// Starts, steers and stops the engine's thread.
+class EngineRunner {
+ public:
+  /// How long a user's action waits for the engine to stop.
+  static constexpr std::chrono::seconds kStopLimit{30};
+
+  /// Stops the engine and, for as long as it lives, keeps anybody from starting it.
+  class Hold {
+   public:
+    explicit Hold(EngineRunner& runner);
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold();
+
+   private:
+    EngineRunner& runner_;
+  };
+
+  explicit EngineRunner(BackendContext& context) : context_(context) {}
+
+  /// Does nothing without a stored account, or while the engine runs.
+  void start();
+
+  /// An engine that is still busy after `limit` ends by itself, and keeps the index until then.
+  void stop(std::chrono::milliseconds limit);
+  void restart();
+
+  /// Both are lost when no engine runs.
+  void wake();
+  void confirm_deletions(FolderId folder);
+
+ private:
+  struct Run {
+    LiveState::RunId id = 0;
+    std::shared_ptr<EngineControl> control;
+    std::future<void> over;
+  };
+  struct Slot {
+    std::optional<Run> run;
+    int holds = 0;
+  };
+
+  BackendContext& context_;
+  Guarded<Slot> slot_;
+};
+
+}  // namespace nimbrale

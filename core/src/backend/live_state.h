@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/src/guarded.h"
+#include "core/src/api/state.h"
+#include "engine/src/service/events.h"
+
+namespace nimbrale {
+
+/// Keeps `Live` in step with the engine. An engine that was too slow to stop goes on reporting
+/// beside its successor, so only the latest run is listened to.
+class LiveState {
+ public:
+  using RunId = std::uint64_t;
+
+  /// Starts afresh, as running.
+  RunId begin_run();
+  void apply(RunId run, const EngineEvent& event, std::int64_t now);
+  void fail_run(RunId run, std::string reason);
+  void end_run(RunId run);
+
+  /// Back to the state before any run.
+  void reset();
+
+  void mark_auth_lost();
+  void clear_engine_error();
+
+  /// The id of a removed folder is given to the next one added.
+  void forget_failure(FolderId folder);
+
+  /// Whether a pass has changed what the account holds since the last call.
+  bool take_space_changed();
+
+  [[nodiscard]] Live copy() const { return state_.access()->live; }
+
+ private:
+  struct State {
+    Live live;
+    RunId run = 0;
+    bool space_changed = false;
+  };
+
+  Guarded<State> state_;
+};
+
+}  // namespace nimbrale

@@ -1,0 +1,128 @@
+#include "core/src/backend/overall.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace nimbrale {
+namespace {
+
+using Folders = std::vector<FolderView>;
+using Verdict = std::optional<Overall>;
+
+template <class Predicate>
+const FolderView* first(const Folders& folders, Predicate matches) {
+  const auto found = std::find_if(folders.begin(), folders.end(), matches);
+  return found == folders.end() ? nullptr : &*found;
+}
+
+const FolderView* first_in(const Folders& folders, FolderState state) {
+  return first(folders, [state](const FolderView& folder) { return folder.state == state; });
+}
+
+std::string quoted_name(const FolderView& folder) { return fmt::format("« {} »", folder.name); }
+
+Verdict not_set_up(std::string_view place, bool connected, const Live& live,
+                   const Folders& folders) {
+  if (!connected) {
+    return Overall{"off", "Non connecté",
+                   fmt::format("Connectez {} à votre espace Nimbrale.", place)};
+  }
+  if (live.auth_lost) {
+    return Overall{"warn", "Reconnexion nécessaire",
+                   fmt::format("Nimbrale a refusé l'accès de {} (accès retiré). Reconnectez-vous "
+                               "pour reprendre la protection.",
+                               place)};
+  }
+  if (live.engine_error) {
+    return Overall{"warn", "Le connecteur ne peut pas démarrer", *live.engine_error};
+  }
+  if (folders.empty()) {
+    return Overall{"warn", "Aucun dossier protégé",
+                   "Ajoutez les dossiers à protéger sur Nimbrale."};
+  }
+  return std::nullopt;
+}
+
+Verdict waiting_for_the_user(std::string_view place, const Folders& folders) {
+  if (first_in(folders, FolderState::QuotaExceeded) != nullptr) {
+    return Overall{"warn", "Espace Nimbrale plein",
+                   "Les nouveaux fichiers ne sont plus envoyés. Libérez de l'espace ou augmentez "
+                   "votre offre."};
+  }
+  if (const auto* folder = first_in(folders, FolderState::ConfirmDeletions)) {
+    return Overall{"warn", "Confirmation demandée",
+                   fmt::format("De nombreux fichiers ont disparu de {}. Rien n'a été supprimé sur "
+                               "Nimbrale : vérifiez puis confirmez.",
+                               quoted_name(*folder))};
+  }
+  if (const auto* folder = first_in(folders, FolderState::RootMissing)) {
+    return Overall{"warn", "Dossier introuvable",
+                   fmt::format("{} est introuvable sur {} (disque débranché, dossier déplacé ?). "
+                               "Rien n'a été supprimé sur Nimbrale.",
+                               quoted_name(*folder), place)};
+  }
+  return std::nullopt;
+}
+
+Verdict interrupted(const Live& live) {
+  if (live.offline_since) {
+    return Overall{"off", "Hors ligne",
+                   "Nimbrale est injoignable. Les modifications seront envoyées dès le retour de "
+                   "la connexion."};
+  }
+  if (!live.running) {
+    return Overall{"warn", "Protection arrêtée", "Le moteur de synchronisation est arrêté."};
+  }
+  return std::nullopt;
+}
+
+std::string activity_text(const std::optional<Current>& current, const FolderView& folder) {
+  if (current && current->action == "upload") return "Envoi de " + current->rel;
+  if (current && current->action == "verify") return "Vérification de " + current->rel;
+  return "Analyse de " + quoted_name(folder);
+}
+
+Verdict at_work(const Live& live, const Folders& folders) {
+  if (const auto* folder = first(folders, [](const FolderView& view) { return view.busy; })) {
+    return Overall{"sync", "Synchronisation en cours…", activity_text(live.current, *folder)};
+  }
+  if (const auto* folder = first_in(folders, FolderState::New)) {
+    return Overall{"sync", "Première copie en préparation",
+                   fmt::format("{} va être copié sur Nimbrale.", quoted_name(*folder))};
+  }
+  return std::nullopt;
+}
+
+Overall outcome_of_last_passes(const Folders& folders) {
+  const auto has_failed = [](const FolderView& folder) {
+    return folder.state == FolderState::Error || folder.failure;
+  };
+  if (const auto* folder = first(folders, has_failed)) {
+    return {"warn", "Dernière synchronisation en échec",
+            fmt::format("{} : {}", quoted_name(*folder),
+                        folder->failure.value_or(folder->last_error.value_or("")))};
+  }
+  std::int64_t unsent = 0;
+  for (const FolderView& folder : folders) unsent += folder.error_count;
+  if (unsent <= 0) {
+    return {"ok", "Tous vos dossiers sont protégés",
+            "Chaque fichier envoyé est vérifié par Nimbrale."};
+  }
+  return {"warn", fmt::format("{} fichier{} en attente", unsent, unsent == 1 ? "" : "s"),
+          "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement."};
+}
+
+}  // namespace
+
+Overall build_overall(Kind kind, bool connected, const Live& live, const Folders& folders) {
+  const std::string_view place = kind == Kind::Serveur ? "ce serveur" : "ce PC";
+  if (auto verdict = not_set_up(place, connected, live, folders)) return *verdict;
+  if (auto verdict = waiting_for_the_user(place, folders)) return *verdict;
+  if (auto verdict = interrupted(live)) return *verdict;
+  if (auto verdict = at_work(live, folders)) return *verdict;
+  return outcome_of_last_passes(folders);
+}
+
+}  // namespace nimbrale
