@@ -1,0 +1,225 @@
+#include <fmt/core.h>
+
+#include "engine/src/scan/local_file.h"
+#include "engine/tests/protected_folder.h"
+#include "platform/testing/disk.h"
+
+namespace nimbrale {
+namespace {
+
+using devserver::Fault;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Key;
+using testing::Pair;
+
+class Restoring : public ProtectedFolder {
+ protected:
+  EngineResult<RestoreReport> restore(std::string_view rel, const Destination& dest = {}) {
+    return dispatcher.restore(folder(), rel, dest);
+  }
+
+  EngineResult<RestoreReport> undelete_latest() {
+    return dispatcher.undelete(folder(), must(dispatcher.trash(folder())).at(0).id, {});
+  }
+
+  Engine dispatcher = open_engine();
+};
+
+TEST_F(Restoring, BringsATreeBackWithItsTimesAndSendsNothingAfterwards) {
+  const std::string deep = std::string(150, 'd') + "/" + std::string(150, 'e') + "/été #1 %.txt";
+  disk.write(local(deep), std::string("a\0b", 3), 1'234'567'890);
+  write("vide", "");
+  write(std::string(250, 'n'), "nom très long");
+  disk.mkdir(local("dossier vide"));
+  sync();
+  const auto original = on_disk();
+  disk.remove("Docs");
+
+  const RestoreReport report = must(restore(""));
+
+  EXPECT_EQ(on_disk(), original);
+  EXPECT_EQ(report.files, 3U);
+  EXPECT_EQ(report.bytes, 17U);
+  EXPECT_EQ(must(local_state(disk.at(local(deep)))).mtime_ns, 1'234'567'890'000'000'000);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_EQ(requests(), 0U);
+  EXPECT_EQ(must(restore("")).identical, 3U);
+}
+
+TEST_F(Restoring, ElsewhereKeepsTheItemsNameAndRecordsNothing) {
+  cloud.put(remote("a/b/c/f"), "x");
+
+  must(restore("a/b", disk.at("Bureau")));
+
+  EXPECT_THAT(disk.snapshot("Bureau"), ElementsAre(Key("b/"), Key("b/c/"), Pair("b/c/f", "x")));
+  EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+  EXPECT_EQ(must_fail(restore("absent")).text(), "« absent » n'existe pas sur Nimbrale");
+}
+
+TEST_F(Restoring, WritesBesideWhatDiffers) {
+  const std::string tag = " (restauré 14-11-2023 22h13";
+  const std::pair<std::string, std::string> cases[] = {
+      {"archive.tar.gz", "archive.tar" + tag + ").gz"},
+      {"archive.tar.gz", "archive.tar" + tag + " 2).gz"},
+      {".profile", ".profile" + tag + ")"},
+      {std::string(221, 'n') + "ééé.odt", std::string(221, 'n') + tag + ").odt"},
+  };
+  for (const auto& [name, copy] : cases) {
+    cloud.put(remote(name), "serveur");
+    write(name, "local");
+
+    EXPECT_THAT(must(restore(name)).renamed,
+                ElementsAre(Pair(disk.at(local(name)), disk.at(local(copy)))));
+
+    EXPECT_EQ(disk.read(local(name)), "local");
+    EXPECT_EQ(disk.read(local(copy)), "serveur");
+  }
+  EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+}
+
+TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
+  cloud.put(remote("f"), "serveur");
+  server.inject({"GET"}, Fault::hook([&](const auto&) { write("f", "juste écrit"); }));
+
+  EXPECT_EQ(must(restore("f")).renamed.size(), 1U);
+
+  EXPECT_THAT(on_disk(), ElementsAre(Pair("f", "juste écrit"),
+                                     Pair("f (restauré 14-11-2023 22h13)", "serveur")));
+  EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+}
+
+TEST_F(Restoring, LeavesNoHalfWrittenFileWhenTheConnectionIsCut) {
+  cloud.put(remote("f"), std::string(300'000, 'x'));
+  server.inject({"GET"}, Fault::cut().after_body_bytes(100'000).once());
+
+  EXPECT_TRUE(must_fail(restore("f")).is<EngineError::Network>());
+  EXPECT_FALSE(disk.exists(local("f")));
+
+  must(restore("f"));
+  EXPECT_EQ(on_disk(), on_server());
+}
+
+TEST_F(Restoring, ReportsDamageAfterBringingBackTheRest) {
+  for (const char* rel : {"a", "b", "c"}) cloud.put(remote(rel), "contenu");
+  cloud.corrupt(remote("a"));
+  cloud.corrupt(remote("b"));
+  const std::string sentence =
+      "« a » a été restauré mais ne correspond pas à son empreinte sur Nimbrale";
+
+  EXPECT_EQ(must_fail(restore("")).text(), sentence);
+  EXPECT_EQ(must_fail(restore("a", disk.at("Bureau"))).text(), sentence);
+
+  EXPECT_EQ(on_disk(), on_server());
+  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("c")));
+}
+
+TEST_F(Restoring, MakesNoTwinOfANameInAnotherNormalForm) {
+  write("e\u0301te\u0301/cafe\u0301", "là");
+  write("e\u0301te\u0301/perdu", "revenu");
+  sync();
+  const auto original = disk.snapshot("Docs");
+  remove("e\u0301te\u0301/perdu");
+
+  EXPECT_EQ(must(restore("été")).identical, 1U);
+
+  EXPECT_EQ(disk.snapshot("Docs"), original);
+}
+
+TEST_F(Restoring, RefusesARequestThatClimbsBeforeAskingTheServer) {
+  for (const char* rel : {"..", "a/../../b", "./a"}) {
+    const std::string sentence = fmt::format("« {} » : nom non pris en charge", rel);
+    EXPECT_EQ(must_fail(restore(rel, disk.at("Bureau"))).text(), sentence);
+    EXPECT_EQ(must_fail(dispatcher.restore_version(folder(), rel, "1", {})).text(), sentence);
+    EXPECT_EQ(must_fail(dispatcher.list_remote(folder(), rel)).text(), sentence);
+    EXPECT_EQ(must_fail(dispatcher.versions(folder(), rel)).text(), sentence);
+  }
+  EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(Restoring, LetsNoNameOfAHostileServerLeaveTheTarget) {
+  for (const std::string& name : {std::string("..\\évadé"), std::string("a\0b", 3),
+                                  std::string("d\\../f"), std::string("sain")}) {
+    cloud.put(remote(name), "x");
+  }
+  cloud.put(remote("C:flux"), "x");
+
+  EXPECT_EQ(must_fail(restore("", disk.at("Bureau/cible"))).text(),
+            "« ..\\évadé » : nom non pris en charge");
+
+  TempDir::Snapshot expected{{"cible/", ""}, {"cible/sain", "x"}};
+  if (platform::test::kCaseSensitiveNames) expected["cible/C:flux"] = "x";
+  EXPECT_EQ(disk.snapshot("Bureau"), expected);
+}
+
+TEST_F(Restoring, DoesNotWriteThroughALink) {
+  cloud.put(remote("lien/f"), "x");
+  disk.mkdir("Système");
+  if (!platform::test::make_link(disk.at(local("lien")), disk.at("Système"))) GTEST_SKIP();
+
+  EXPECT_EQ(must_fail(restore("")).text(), "« lien/f » : nom non pris en charge");
+
+  EXPECT_THAT(disk.snapshot("Système"), IsEmpty());
+}
+
+TEST_F(Restoring, GivesAVersionANameOfItsOwn) {
+  cloud.put(remote("d/rapport.docx"), "ancien", {.mtime = 1'700'000'000});
+  cloud.put(remote("d/rapport.docx"), "récent", {.mtime = 1'700'000'500});
+  const auto restore_version = [&](const char* version) {
+    return dispatcher.restore_version(folder(), "d/rapport.docx", version, {});
+  };
+  const std::string copy = local("d/rapport (version du 14-11-2023 22h13).docx");
+
+  EXPECT_EQ(must(restore_version("1700000000")), disk.at(copy));
+
+  EXPECT_EQ(disk.read(copy), "ancien");
+  EXPECT_EQ(must_fail(restore_version("1700000500")).text(), "version introuvable");
+}
+
+TEST_F(Restoring, UndeletesIntoAFolderThatIsGoneMeanwhile) {
+  write("reste", "x");
+  for (int time = 0; time < 2; ++time) {
+    write("a/b.txt", "perdu");
+    sync();
+    remove("a/b.txt");
+    sync();
+    const std::string item = must(dispatcher.trash(folder())).at(0).id;
+    remove("a");
+    sync();
+    clock.advance(std::chrono::seconds(10));
+
+    EXPECT_EQ(must(dispatcher.undelete(folder(), item, {})).files, 1U);
+
+    EXPECT_EQ(disk.read(local("a/b.txt")), "perdu");
+    EXPECT_EQ(sync().uploaded, 0U);
+    EXPECT_EQ(on_server(), on_disk());
+  }
+}
+
+TEST_F(Restoring, UndeletesTheItemOfTheBinNotItsSuccessor) {
+  write("f.txt", "ancien");
+  sync();
+  remove("f.txt");
+  sync(true);
+  write("f.txt", "successeur");
+  sync();
+
+  EXPECT_EQ(must(undelete_latest()).files, 1U);
+
+  EXPECT_THAT(on_disk(),
+              ElementsAre(Pair("f (restored).txt", "ancien"), Pair("f.txt", "successeur")));
+}
+
+TEST_F(Restoring, LeavesInTheBinWhatCameFromElsewhere) {
+  cloud.put("Privé/f", "x");
+  cloud.remove("Privé/f");
+
+  for (const std::string& item : {cloud.trash().at(0).name, std::string("inconnu.d1")}) {
+    EXPECT_EQ(must_fail(dispatcher.undelete(folder(), item, {})).text(),
+              "élément introuvable dans la corbeille");
+  }
+  EXPECT_EQ(requests("MOVE"), 0U);
+}
+
+}  // namespace
+}  // namespace nimbrale

@@ -1,0 +1,102 @@
+#include "engine/src/scan/scan.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/testing/disk.h"
+#include "tests/support/expect.h"
+#include "tests/support/temp_dir.h"
+
+namespace nimbrale {
+namespace {
+
+using platform::ChildVisitor;
+using platform::FileInfo;
+using platform::Path;
+using platform::SystemError;
+using platform::SystemResult;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Key;
+using testing::Pair;
+
+std::vector<std::string> rels(const LocalScan& scan) {
+  std::vector<std::string> all;
+  for (const ScannedItem& item : scan.entries) all.push_back(item.rel);
+  return all;
+}
+
+SystemError disk_fault() { return {SystemError::Kind::Other, std::nullopt, "panne"}; }
+
+TEST(Scan, ListsInByteOrderWithoutTheIgnoredNames) {
+  const TempDir root;
+  for (const char* rel : {"a/z", "a.txt", "a b/c", "a0", "~", "x.tmp/gardé", ".sync", "Thumbs.db/y",
+                          "a/Thumbs.DB", "~$rapport.docx", "notes.TMP", ".plan.pdf.nbrltmp",
+                          "$RECYCLE.BIN/f", "a/System Volume Information/f"}) {
+    root.write(rel, "12345", 1'600'000'000);
+  }
+
+  const LocalScan scan = must(scan_folder(root.path()));
+
+  EXPECT_THAT(rels(scan), ElementsAre(".sync", "Thumbs.db", "Thumbs.db/y", "a", "a b", "a b/c",
+                                      "a.txt", "a/z", "a0", "x.tmp", "x.tmp/gardé", "~"));
+  EXPECT_EQ(scan.entries[0].state, (LocalEntry{5, 1'600'000'000'000'000'000, false}));
+  EXPECT_EQ(scan.entries[1].state, (LocalEntry{0, 0, true}));
+  EXPECT_THAT(scan.skipped, IsEmpty());
+}
+
+TEST(Scan, DoesNotFollowLinks) {
+  const TempDir disk;
+  disk.write("ailleurs/secret", "x");
+  disk.mkdir("Docs");
+  if (!platform::test::make_link(disk.at("Docs/lien"), disk.at("ailleurs"))) GTEST_SKIP();
+
+  const LocalScan scan = must(scan_folder(disk.at("Docs")));
+
+  EXPECT_THAT(scan.entries, IsEmpty());
+  EXPECT_THAT(scan.skipped, ElementsAre(Pair("lien", "raccourci système (lien) non suivi")));
+  EXPECT_FALSE(scan.keeps("lien"));
+}
+
+TEST(Scan, KeepsWhatIsThereButCannotBeSeen) {
+  const TempDir root;
+  const auto list = [&](const Path& directory, const ChildVisitor& visit) -> SystemResult<void> {
+    if (directory != root.path()) {
+      visit("vu", FileInfo{});
+      return fail(disk_fault());
+    }
+    visit("cassé", FileInfo{.type = platform::FileType::Directory});
+    visit("nuage", FileInfo{.cloud_only = true});
+    visit("opaque", fail(disk_fault()));
+    visit(platform::test::non_unicode_name(), FileInfo{});
+    return {};
+  };
+
+  const LocalScan scan = must(scan_folder(root.path(), list));
+
+  EXPECT_THAT(rels(scan), ElementsAre("cassé"));
+  EXPECT_THAT(scan.unreadable,
+              ElementsAre(Key(testing::HasSubstr("\uFFFD")), Key("opaque"), Key("cassé")));
+  EXPECT_THAT(scan.skipped,
+              ElementsAre(Pair(testing::_, "nom de fichier non pris en charge"), Key("nuage")));
+  for (const char* rel : {"cassé/vu", "cassé/jamais/vu", "nuage", "opaque"}) {
+    EXPECT_TRUE(scan.keeps(rel)) << rel;
+  }
+  EXPECT_FALSE(scan.keeps("cassé2"));
+}
+
+TEST(Scan, GivesNothingForARootThatItCannotRead) {
+  const TempDir root;
+  root.write("fichier", "");
+  EXPECT_TRUE(must_fail(scan_folder(root.at("absent"))).is<EngineError::Io>());
+  EXPECT_EQ(must_fail(scan_folder(root.at("fichier"))).text(),
+            root.at("fichier").display() + " n'est pas un dossier");
+
+  const auto breaks_off = [](const Path&, const ChildVisitor& visit) -> SystemResult<void> {
+    visit("vu", FileInfo{});
+    return fail(disk_fault());
+  };
+  EXPECT_EQ(must_fail(scan_folder(root.path(), breaks_off)).text(), "dossier illisible : panne");
+}
+
+}  // namespace
+}  // namespace nimbrale

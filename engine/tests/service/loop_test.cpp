@@ -1,0 +1,151 @@
+#include "engine/src/service/loop.h"
+
+#include <fmt/core.h>
+
+#include "base/src/overloaded.h"
+#include "engine/tests/protected_folder.h"
+#include "tests/support/log_capture.h"
+
+namespace nimbrale {
+namespace {
+
+using namespace std::chrono_literals;
+using devserver::Fault;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Loop : public ProtectedFolder {
+ protected:
+  using Outcomes = std::vector<std::string>;
+
+  /// How the passes of one tick ended.
+  Outcomes tick_after(Clock::Duration wait) {
+    clock.advance(wait);
+    loop.tick();
+    return std::exchange(outcomes_, {});
+  }
+
+  /// The watcher reports in real time. The steps are too short to reach the hourly pass.
+  bool ticks_until(const std::function<bool()>& condition) {
+    return eventually([&] {
+      tick_after(100ms);
+      return condition();
+    });
+  }
+
+  void add_second_folder() {
+    disk.write("Photos/p", "x");
+    must(engine.add_folder(disk.at("Photos")));
+  }
+
+  EngineControl control;
+  EngineLoop loop{engine, {}, control, [this](const EngineEvent& event) { note(event); }};
+
+ private:
+  void note(const EngineEvent& event) {
+    using E = EngineEvent;
+    const auto add = [&](std::string outcome) { outcomes_.push_back(std::move(outcome)); };
+    std::visit(Overloaded{
+                   [&](const E::SyncFinished& e) { add(fmt::format("sync {}", e.folder)); },
+                   [&](const E::VerifyFinished& e) { add(fmt::format("verify {}", e.folder)); },
+                   [&](const E::Failed& e) {
+                     add(fmt::format("failed {} for {}", e.folder, e.retry_delay.count()));
+                   },
+                   [&](const E::Idle&) { add("idle"); },
+                   [](const auto&) {},
+               },
+               event.what);
+  }
+
+  Outcomes outcomes_;
+};
+
+TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDay) {
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
+  EXPECT_THAT(tick_after(3598s), IsEmpty());
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
+}
+
+TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
+  server.inject({}, Fault::status(500));
+  std::chrono::seconds wait = 0s;
+  for (const auto delay : {60s, 300s, 900s, 1800s, 3600s, 3600s}) {
+    EXPECT_THAT(tick_after(wait), ElementsAre(fmt::format("failed 1 for {}", delay.count())));
+    EXPECT_THAT(tick_after(delay - 1s), ElementsAre("idle"));
+    wait = 1s;
+  }
+  control.wake();
+  EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
+}
+
+TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
+  add_second_folder();
+  server.inject({"PROPFIND", "Docs"}, Fault::status(500).once());
+  EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
+  EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
+
+  server.inject({"PROPFIND", "Docs"}, Fault::status(403).once());
+  EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 300", "verify 2"));
+}
+
+TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
+  write("f", "x");
+  sync();
+  remove("f");
+  control.confirm_deletions(id);
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
+  EXPECT_THAT(on_server(), IsEmpty());
+
+  write("g", "x");
+  sync();
+  remove("g");
+  control.wake();
+  tick_after(0s);
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+}
+
+TEST_F(Loop, EndsAStoppedPassWithoutAWord) {
+  write_many("f", 2);
+  add_second_folder();
+  server.inject({"PUT"}, Fault::hook([&](const auto&) { control.stop(); }));
+  EXPECT_THAT(tick_after(0s), IsEmpty());
+  EXPECT_EQ(requests("PUT"), 1U);
+}
+
+TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
+  const LogCapture log;
+  tick_after(0s);
+  write("avant", "x");
+  ASSERT_TRUE(ticks_until([&] { return cloud.exists(remote("avant")); }));
+
+  disk.rename("Docs", "Déplacé");
+  ASSERT_TRUE(ticks_until([&] { return folder().state == FolderState::RootMissing; }));
+  tick_after(11s);
+  EXPECT_THAT(log.lines(),
+              Contains(testing::StartsWith("WARN nimbrale_sync::service: surveillance de ")));
+
+  write("retour", "x");
+  EXPECT_THAT(tick_after(11s), ElementsAre("sync 1"));
+  write("après", "x");
+  EXPECT_TRUE(ticks_until([&] { return cloud.exists(remote("après")); }));
+}
+
+TEST(Schedule, WaitsForChangesToSettleAndIgnoresThemWhileBackingOff) {
+  const Clock::Instant start;
+  Schedule schedule(5s, 3600s);
+  schedule.note_success(1, start);
+  schedule.note_change(1, start);
+  schedule.note_change(1, start + 4s);
+  EXPECT_EQ(schedule.due(1, start + 8s), Schedule::Due::No);
+  EXPECT_EQ(schedule.due(1, start + 9s), Schedule::Due::Changes);
+
+  schedule.note_failure(1, start + 9s);
+  EXPECT_EQ(schedule.due(1, start + 68s), Schedule::Due::No);
+  EXPECT_EQ(schedule.due(1, start + 69s), Schedule::Due::Timer);
+}
+
+}  // namespace
+}  // namespace nimbrale

@@ -1,0 +1,150 @@
+#include "engine/tests/protected_folder.h"
+
+namespace nimbrale {
+namespace {
+
+using testing::IsEmpty;
+
+class Deleting : public ProtectedFolder {
+ protected:
+  // A small threshold keeps the folders small.
+  Deleting() { engine.mass_delete_min = 3; }
+
+  void expect_held(std::uint64_t missing) {
+    EXPECT_EQ(sync().pending_deletions, missing);
+    EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+    EXPECT_EQ(requests("DELETE"), 0U);
+  }
+};
+
+struct GuardCase {
+  int staying;
+  int going;
+  bool held;
+};
+
+class Guard : public ProtectedFolder, public testing::WithParamInterface<GuardCase> {};
+
+TEST_P(Guard, HoldsBackFromTwentyFilesAndOverHalf) {
+  const GuardCase given = GetParam();
+  disk.mkdir(local("reste"));
+  write_many("reste/", given.staying);
+  write_many("part/", given.going);
+  sync();
+  remove("part");
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.pending_deletions, given.held ? given.going : 0);
+  EXPECT_EQ(requests("DELETE"), given.held ? 0U : 1U);
+  EXPECT_EQ(cloud.exists(remote("part")), given.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deleting, Guard,
+                         testing::Values(GuardCase{19, 20, true}, GuardCase{20, 20, false},
+                                         GuardCase{0, 19, false}));
+
+TEST_F(Deleting, TakesAMissingRootForNoDeletion) {
+  write("f", "x");
+  sync();
+  disk.rename("Docs", "Débranché");
+
+  EXPECT_EQ(verify().sync.state, FolderState::RootMissing);
+
+  EXPECT_EQ(requests(), 0U);
+  EXPECT_EQ(folder().last_error,
+            "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale");
+  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+}
+
+TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {
+  write_many("f", 2);
+  sync();
+  remove("f0");
+  remove("f1");
+  expect_held(2);
+  EXPECT_EQ(folder().last_error,
+            "2 fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+            "Nimbrale");
+
+  write("nouveau", "x");
+  expect_held(2);
+  EXPECT_TRUE(cloud.exists(remote("nouveau")));
+
+  EXPECT_EQ(sync(true).deleted, 2U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Deleting, KeepsHoldingUntilTheLastFileIsBack) {
+  write("reste", "x");
+  write_many("d/", 4);
+  sync();
+  remove("d");
+  expect_held(4);
+
+  write_many("d/", 3);
+  expect_held(1);
+
+  disk.rename("Docs", "Débranché");
+  sync();
+  disk.rename("Débranché", "Docs");
+  expect_held(1);
+
+  write("neuf", "x");
+  server.inject({"PUT"}, devserver::Fault::status(500).once());
+  must_fail(try_sync());
+  expect_held(1);
+
+  write("d/3", "contenu");
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_THAT(cloud.trash(), IsEmpty());
+}
+
+TEST_F(Deleting, FollowsAChangeOfLetterCase) {
+  write("Lettres/a", "x");
+  sync();
+  disk.rename(local("Lettres"), local("lettres"));
+  sync();
+  EXPECT_EQ(on_server(), on_disk());
+
+  sync();
+  EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(Deleting, ReplacesAnItemThatChangedItsType) {
+  write("fichier", "x");
+  write("dossier/f", "x");
+  sync();
+  remove("fichier");
+  remove("dossier");
+  write("fichier/f", "y");
+  write("dossier", "y");
+
+  EXPECT_EQ(sync().state, FolderState::Ok);
+
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(cloud.trash().size(), 2U);
+}
+
+TEST_F(Deleting, ReplacesNothingWhileTheGuardHolds) {
+  write("fichier", "x");
+  write_many("dossier/", 2);
+  sync();
+  const auto before = on_server();
+  remove("fichier");
+  remove("dossier");
+  write("fichier/sous/f", "y");
+  write("dossier", "y");
+
+  expect_held(3);
+  EXPECT_EQ(verify().sync.pending_deletions, 3U);
+  EXPECT_EQ(on_server(), before);
+  EXPECT_THAT(file_errors(), IsEmpty());
+
+  sync(true);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+}  // namespace
+}  // namespace nimbrale

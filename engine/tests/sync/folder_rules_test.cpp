@@ -1,0 +1,64 @@
+#include "engine/src/sync/names.h"
+#include "engine/tests/protected_folder.h"
+
+namespace nimbrale {
+namespace {
+
+using FolderRules = ProtectedFolder;
+
+TEST_F(FolderRules, RefusesWhatCannotBeProtected) {
+  disk.write("Docs/sous/fichier", "");
+  platform::Path drive = disk.path();
+  while (const auto parent = drive.parent()) drive = *parent;
+  const auto refusal = [&](const platform::Path& path) {
+    return must_fail(engine.add_folder(path)).text();
+  };
+
+  const std::string overlap =
+      "ce dossier recoupe un dossier déjà protégé : " + disk.at("Docs").display();
+  EXPECT_EQ(refusal(disk.at("Docs")), overlap);
+  EXPECT_EQ(refusal(disk.at("Docs/sous")), overlap);
+  EXPECT_EQ(refusal(disk.at("Docs") / ".."), overlap);
+  EXPECT_EQ(refusal(drive),
+            "impossible de protéger la racine d'un disque entier : choisissez des dossiers");
+  EXPECT_THAT(refusal(disk.at("Docs/sous/fichier")), testing::EndsWith(" n'est pas un dossier"));
+  EXPECT_TRUE(must_fail(engine.add_folder(disk.at("absent"))).is<EngineError::Io>());
+  EXPECT_EQ(must(engine.index.folders()).size(), 1U);
+}
+
+TEST_F(FolderRules, GivesEachFolderARemotePathOfItsOwn) {
+  const auto add = [&](const char* rel) {
+    disk.mkdir(rel);
+    return must(engine.add_folder(disk.at(rel))).remote_path;
+  };
+  EXPECT_EQ(add("Docs2/Docs"), "Sauvegardes PC/PC-01/Docs (2)");
+  EXPECT_EQ(add("b/Docs"), "Sauvegardes PC/PC-01/Docs (3)");
+  must(engine.remove_folder(id));
+  EXPECT_EQ(add("c/Docs"), "Sauvegardes PC/PC-01/Docs");
+  EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(FolderRules, RemovalDropsPendingUploadsEvenWhenTheServerRefuses) {
+  must(engine.index.save_upload(id, "a", {"nbrl-a", 1, 1, "00"}));
+  must(engine.index.save_upload(id, "b", {"nbrl-b", 1, 1, "00"}));
+  server.inject({"DELETE"}, devserver::Fault::status(500));
+
+  must(engine.remove_folder(id));
+
+  EXPECT_EQ(requests("DELETE"), 2U);
+  EXPECT_THAT(must(engine.index.folders()), testing::IsEmpty());
+}
+
+TEST(RemoteNames, AreMadeSafe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Bureau: A/B", "Bureau_ A_B"},
+      {"\u00A0Été\u0085x... ", "Été_x"},
+      {"a ..", "a "},
+      {"...", "Dossier"},
+      {"e\u0301te\u0301", "été"},
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(safe_remote_name(name), safe);
+}
+
+}  // namespace
+}  // namespace nimbrale

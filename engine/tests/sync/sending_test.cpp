@@ -1,0 +1,233 @@
+#include "engine/tests/protected_folder.h"
+#include "platform/testing/unreadable.h"
+#include "tests/support/log_capture.h"
+
+namespace nimbrale {
+namespace {
+
+using devserver::Fault;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Field;
+using testing::IsEmpty;
+using testing::Key;
+using testing::Pair;
+
+class Sending : public ProtectedFolder {
+ protected:
+  void use_chunks_of(std::uint64_t bytes) { engine.chunk_threshold = engine.chunk_size = bytes; }
+
+  void during(devserver::RequestFilter request, const std::function<void()>& happening) {
+    const auto hook = [happening](const devserver::Request&) { happening(); };
+    server.inject(std::move(request), Fault::hook(hook).after_handling().once());
+  }
+};
+
+TEST_F(Sending, CopiesAndVerifiesATreeThenLeavesItAlone) {
+  const std::string deep = std::string(150, 'd') + "/" + std::string(150, 'e') + "/été #1 %.txt";
+  write(deep, "profond");
+  write("vide", "");
+  disk.write(local("ancien"), "1970", 0);
+  disk.mkdir(local("dossier vide"));
+
+  const PassReport first = sync();
+
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(first.uploaded, 3U);
+  EXPECT_EQ(first.dirs_created, 3U);
+  EXPECT_EQ(requests("PATCH"), 3U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  const Entry entry = must(engine.index.entries(id)).at(deep);
+  const devserver::FileInfo stored = cloud.stat(remote(deep)).value();
+  EXPECT_EQ(entry.fileid, std::to_string(stored.id));
+  EXPECT_EQ(entry.verified_at, clock.now_unix_secs());
+  EXPECT_EQ(entry.mtime_ns, stored.mtime * 1'000'000'000);
+
+  EXPECT_EQ(sync().unchanged, 3U);
+  EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(Sending, SendsAnEditButNotATouch) {
+  write("édité", "avant");
+  write("touché", "pareil");
+  sync();
+  write("édité", "après");
+  write("touché", "pareil");
+
+  EXPECT_EQ(sync().unchanged, 1U);
+
+  EXPECT_THAT(server.requests({"PUT"}),
+              ElementsAre(Field(&devserver::Request::path, testing::EndsWith("édité"))));
+  sync();
+  EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
+  for (const char* rel : {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f"}) {
+    write(rel, "local");
+  }
+  cloud.put(remote("d/pareil"), "local");
+  cloud.put(remote("autre"), "LOCAL");
+  cloud.put(remote("sans empreinte"), "local", {.with_checksum = false});
+  cloud.put(remote("fichier/dedans"), "x");
+  cloud.put(remote("dossier"), "x");
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.adopted, 1U);
+  EXPECT_EQ(report.uploaded, 4U);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Sending, ReadsAFileByItsNameOnDisk) {
+  write("e\u0301te\u0301/cafe\u0301", "seul");
+  write("ô", "composé");
+  write("o\u0302", "décomposé");
+
+  const PassReport report = sync();
+
+  EXPECT_THAT(on_server(),
+              ElementsAre(Key("été/"), Pair("été/café", "seul"), Pair("ô", "composé")));
+  EXPECT_THAT(report.errors, ElementsAre(Pair("o\u0302", "nom de fichier non pris en charge")));
+  EXPECT_THAT(file_errors(), ElementsAre(Field(&FileError::rel, "o\u0302")));
+
+  remove("o\u0302");
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_THAT(file_errors(), IsEmpty());
+}
+
+TEST_F(Sending, RecordsEachFailedFileAndGoesOn) {
+  for (const char* rel : {"abîmé", "bouge", "sain", "verrouillé"}) write(rel, "contenu");
+  during({"PUT", "abîmé"}, [&] { cloud.corrupt(remote("abîmé")); });
+  during({"PUT", "bouge"}, [&] { disk.write(local("bouge"), "contenu plus long"); });
+  server.inject({"PUT", "verrouillé"}, Fault::status(423).once());
+  const LogCapture log;
+
+  EXPECT_THAT(
+      sync().errors,
+      ElementsAre(
+          Pair("abîmé", "copie sur Nimbrale différente du fichier du PC, nouvel envoi prévu"),
+          Pair("bouge", "le fichier a changé pendant l'envoi"),
+          Pair("verrouillé", "fichier verrouillé sur Nimbrale, nouvel essai plus tard")));
+
+  EXPECT_EQ(folder().state, FolderState::Partial);
+  EXPECT_EQ(folder().last_error, "3 fichier(s) non envoyé(s)");
+  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("sain")));
+  EXPECT_THAT(log.lines(),
+              Contains("WARN nimbrale_sync::sync: bouge : le fichier a changé pendant l'envoi"));
+
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(file_errors(), IsEmpty());
+}
+
+TEST_F(Sending, SendsAgainAFileThatIsPutBackAfterAnUnconfirmedUpload) {
+  disk.write(local("f"), "bon", 1'500'000'000);
+  sync();
+  write("f", "mauvais");
+  server.inject({"PATCH"}, Fault::status(500).once());
+  must_fail(try_sync());
+
+  disk.write(local("f"), "bon", 1'500'000'000);
+  sync();
+
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Sending, SaysSoWhileADirectoryCannotBeReadAndDeletesNothingOfIt) {
+  write("ancien/f", "gardé");
+  sync();
+  write("nouveau/g", "pas encore");
+  {
+    const platform::test::Unreadable sent(disk.at(local("ancien")));
+    const platform::test::Unreadable unsent(disk.at(local("nouveau")));
+    EXPECT_EQ(sync().state, FolderState::Partial);
+    EXPECT_THAT(file_errors(),
+                ElementsAre(Field(&FileError::rel, "ancien"), Field(&FileError::rel, "nouveau")));
+    EXPECT_EQ(requests("DELETE"), 0U);
+  }
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_THAT(file_errors(), IsEmpty());
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Sending, FailsOnARefusedDirectoryOnlyAfterSendingTheRest) {
+  write("refusé/f", "x");
+  write("sain/f", "x");
+  server.inject({"MKCOL", "refusé"}, Fault::status(403));
+
+  must_fail(try_sync());
+
+  EXPECT_EQ(folder().state, FolderState::Error);
+  EXPECT_THAT(on_server(), ElementsAre(Key("sain/"), Key("sain/f")));
+}
+
+TEST_F(Sending, StopsAtTheFirstFileThatDoesNotFit) {
+  cloud.set_quota(10);
+  for (const char* rel : {"a", "b", "c"}) write(rel, "1234");
+
+  EXPECT_TRUE(must_fail(try_sync()).is<EngineError::SpaceFull>());
+
+  EXPECT_EQ(requests("PUT"), 2U);
+  EXPECT_EQ(folder().state, FolderState::QuotaExceeded);
+  EXPECT_EQ(folder().last_error, "espace Nimbrale plein");
+}
+
+TEST_F(Sending, ResumesAChunkedUploadAfterAStop) {
+  use_chunks_of(4);
+  write("entier", "1234");
+  write("gros", "0123456789");
+  during({"PUT", "/uploads/"}, [&] { stop.request_stop(); });
+
+  EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
+  EXPECT_EQ(folder().state, FolderState::New);
+  EXPECT_THAT(cloud.uploads(), ElementsAre(Key(testing::SizeIs(37))));
+
+  stop = std::stop_source();
+  sync();
+
+  EXPECT_EQ(requests("PUT"), 2U);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(must(engine.index.uploads(id)), IsEmpty());
+  std::vector<std::uint64_t> progress;
+  for (const Activity& activity : activities) {
+    if (activity.action == Activity::Upload) progress.push_back(activity.done);
+  }
+  EXPECT_THAT(progress, ElementsAre(0, 4, 8, 10));
+}
+
+TEST_F(Sending, DropsTheChunksOfAFileThatChangedOrWent) {
+  use_chunks_of(4);
+  write("change", "0123456789");
+  write("part", "0123456789");
+  server.inject({"MOVE"}, Fault::status(423).times(2));
+  sync();
+  ASSERT_EQ(cloud.uploads().size(), 2U);
+
+  write("change", "abcdefghij");
+  remove("part");
+  sync();
+
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(cloud.uploads(), IsEmpty());
+  EXPECT_THAT(must(engine.index.uploads(id)), IsEmpty());
+}
+
+TEST_F(Sending, WritesNothingUnderTheFolderThatInheritsItsId) {
+  write_many("f", 3);
+  disk.mkdir("Photos");
+  Engine dispatcher = open_engine();
+  during({"PUT"}, [&] {
+    must(dispatcher.remove_folder(id));
+    EXPECT_EQ(must(dispatcher.add_folder(disk.at("Photos"))).id, id);
+  });
+
+  EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
+
+  EXPECT_EQ(requests("PUT"), 1U);
+  EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+  EXPECT_EQ(folder().state, FolderState::New);
+}
+
+}  // namespace
+}  // namespace nimbrale

@@ -1,0 +1,81 @@
+#include "engine/tests/protected_folder.h"
+
+namespace nimbrale {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::Pair;
+
+using Verifying = ProtectedFolder;
+
+TEST_F(Verifying, FindsAndRepairsEveryKindOfDamage) {
+  for (const char* rel : {"a/f", "a/g/h", "b", "c/f", "d", "e", "f", "g", "sain"})
+    write(rel, "1234");
+  sync();
+  cloud.remove(remote("a"));
+  cloud.remove(remote("b"));
+  cloud.put(remote("b/intrus"), "x");
+  cloud.remove(remote("c"));
+  cloud.put(remote("c"), "x");
+  cloud.put(remote("d"), "12345");
+  cloud.put(remote("e"), "4321");
+  cloud.put(remote("f"), "1234", {.with_checksum = false});
+  cloud.corrupt(remote("g"));
+
+  const VerifyReport report = verify();
+
+  EXPECT_THAT(report.discrepancies,
+              ElementsAre(Pair("a", "absent de Nimbrale"), Pair("b", "type différent sur Nimbrale"),
+                          Pair("c", "type différent sur Nimbrale"),
+                          Pair("d", "taille différente sur Nimbrale"),
+                          Pair("e", "contenu modifié sur Nimbrale"),
+                          Pair("f", "contenu remplacé sur Nimbrale"),
+                          Pair("g", "empreinte différente sur Nimbrale")));
+  EXPECT_EQ(report.compared, 8U);
+  EXPECT_EQ(report.sync.state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
+}
+
+TEST_F(Verifying, DoesNotAdoptTheOnlyFileWhenItIsDamaged) {
+  write("seul", "1234");
+  sync();
+  cloud.corrupt(remote("seul"));
+  EXPECT_EQ(verify().sync.uploaded, 1U);
+}
+
+TEST_F(Verifying, SendsEverythingAgainWhenTheRemoteRootIsGone) {
+  write("f", "x");
+  write("d/f", "x");
+  sync();
+  cloud.remove("Sauvegardes PC");
+
+  EXPECT_EQ(verify().sync.state, FolderState::Ok);
+
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Verifying, SpendsItsBudgetOnTheFilesCheckedLongestAgo) {
+  write_many("f", 3);
+  sync();
+  std::vector<std::string> checked;
+  for (int day = 0; day < 4; ++day) {
+    clock.advance(24h);
+    EXPECT_EQ(verify(1).content_checked, 1U);
+    checked.push_back(activities.front().rel);
+  }
+  EXPECT_THAT(checked, ElementsAre("f0", "f1", "f2", "f0"));
+  EXPECT_EQ(verify(0).content_checked, 0U);
+}
+
+TEST_F(Verifying, DoesNotCountAsDoneWhenItFails) {
+  write("f", "x");
+  sync();
+  server.inject({"PATCH"}, devserver::Fault::status(423));
+  must_fail(try_verify());
+  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+}
+
+}  // namespace
+}  // namespace nimbrale
