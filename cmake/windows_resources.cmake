@@ -1,0 +1,35 @@
+# Gives a Windows program its icon, drawn from the page's logo, its version information and its
+# manifest. The window depends on the manifest for sharp text on enlarged displays. On Linux this
+# does nothing.
+function(nimbrale_windows_resources program)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(templates ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows_resources)
+  set(folder ${NIMBRALE_GENERATED_DIR}/resources/${program})
+  set(icon ${folder}/program.ico)
+  set(manifest ${templates}/program.manifest)
+
+  configure_file(${templates}/program.rc.in ${folder}/program.rc @ONLY)
+  _nimbrale_draw_icon(${PROJECT_SOURCE_DIR}/ui/logo.svg ${icon})
+  set_source_files_properties(${folder}/program.rc PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
+  target_sources(${program} PRIVATE ${folder}/program.rc)
+endfunction()
+
+# The largest image stays a PNG file inside the icon; the others become bitmaps.
+function(_nimbrale_draw_icon drawing icon)
+  set(drawings)
+  foreach(side 256 64 48 32 24 16)
+    list(APPEND drawings
+         COMMAND rsvg-convert --width ${side} --height ${side} --output ${side}.png ${drawing})
+  endforeach()
+  cmake_path(GET icon PARENT_PATH folder)
+  add_custom_command(
+    OUTPUT ${icon}
+    ${drawings}
+    COMMAND icotool --create --output ${icon} --bit-depth 32
+            --raw 256.png 64.png 48.png 32.png 24.png 16.png
+    DEPENDS ${drawing}
+    WORKING_DIRECTORY ${folder}
+    VERBATIM)
+endfunction()
