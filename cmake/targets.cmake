@@ -33,9 +33,11 @@ endfunction()
 #   SHARDS   how many processes share its cases (1). Wine starts too slowly for a process a case.
 #   TIMEOUT  seconds that each of them may take (600).
 #   ALONE    no other test runs meanwhile: for those that change what a whole machine shares.
+#   DISPLAY  on Linux each process gets a virtual screen and a session bus. Wine always has a screen.
 #   WRAPPER  a script of the build machine that is given the program's command line to run.
 function(nimbrale_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "SHARDS;TIMEOUT;WRAPPER" "${NIMBRALE_TARGET_KEYWORDS}")
+  cmake_parse_arguments(PARSE_ARGV 1 arg
+    "ALONE;DISPLAY" "SHARDS;TIMEOUT;WRAPPER" "${NIMBRALE_TARGET_KEYWORDS}")
   if(NOT arg_SHARDS)
     set(arg_SHARDS 1)
   endif()
@@ -57,6 +59,8 @@ function(nimbrale_tests name)
   if(arg_WRAPPER)
     cmake_path(ABSOLUTE_PATH arg_WRAPPER)
     set(command ${arg_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+  elseif(arg_DISPLAY AND NOT WIN32)
+    set(command xvfb-run --auto-servernum dbus-run-session -- $<TARGET_FILE:${name}>)
   endif()
 
   foreach(shard RANGE 1 ${arg_SHARDS})
