@@ -23,6 +23,32 @@ std::string quote(std::string_view word) {
   return quoted.append(backslashes, '\\') + '"';
 }
 
+// Names the one handle to inherit: a child that got a socket of the test's server too would keep
+// it listening.
+class InheritedHandle {
+ public:
+  explicit InheritedHandle(HANDLE handle) : handle_(handle) {
+    SetHandleInformation(handle_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    InitializeProcThreadAttributeList(attributes(), 1, 0, &size);
+    UpdateProcThreadAttribute(attributes(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
+                              sizeof handle_, nullptr, nullptr);
+  }
+  InheritedHandle(const InheritedHandle&) = delete;
+  InheritedHandle& operator=(const InheritedHandle&) = delete;
+  ~InheritedHandle() { DeleteProcThreadAttributeList(attributes()); }
+
+  LPPROC_THREAD_ATTRIBUTE_LIST attributes() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  HANDLE handle_;
+  std::vector<char> storage_;
+};
+
 }  // namespace
 
 struct ChildProcess::Native {
@@ -40,14 +66,16 @@ ChildProcess::ChildProcess(const Path& program, const std::vector<std::string>& 
   for (const std::string& word : arguments) line += " " + quote(word);
 
   const Handle file = open_shared(output, GENERIC_WRITE, CREATE_ALWAYS, 0).value();
-  SetHandleInformation(file.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  STARTUPINFOW startup{.cb = sizeof startup,
-                       .dwFlags = STARTF_USESTDHANDLES,
-                       .hStdOutput = file.get(),
-                       .hStdError = file.get()};
+  InheritedHandle inherited(file.get());
+  STARTUPINFOEXW startup{.StartupInfo = {.cb = sizeof startup,
+                                         .dwFlags = STARTF_USESTDHANDLES,
+                                         .hStdOutput = file.get(),
+                                         .hStdError = file.get()},
+                         .lpAttributeList = inherited.attributes()};
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, to_wide(line).data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &started)) {
+  if (!CreateProcessW(nullptr, to_wide(line).data(), nullptr, nullptr, TRUE,
+                      EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                      &started)) {
     const SystemError error = SystemError::last();
     throw std::runtime_error(program.display() + ": " + error.text());
   }
