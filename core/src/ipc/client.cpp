@@ -42,9 +42,9 @@ Reply call(const platform::Path& service_dir, const Request& request,
   const std::string envelope = TRY(envelope_text({endpoint.token, request}));
   auto connection = Connection::open(endpoint.port, kConnectLimit);
   if (!connection) return fail("le service Nimbrale ne répond pas");
-  TRY(connection->write_all(envelope + '\n', patience));
 
   const TimeLimit limit = is_answered_at_once(request) ? TimeLimit(patience) : std::nullopt;
+  TRY(connection->write_all(envelope + '\n', limit));
   const auto line = connection->read_line(std::string::npos, limit);
   if (!line) return fail("réponse du service interrompue : " + line.error());
   return decode_reply(*line);

@@ -1,0 +1,146 @@
+#include <future>
+
+#include "core/tests/support/backend_fixture.h"
+#include "platform/testing/disk.h"
+
+namespace nimbrale {
+namespace {
+
+using devserver::Fault;
+using testing::IsEmpty;
+using testing::SizeIs;
+using testing::StartsWith;
+
+class FolderRequest : public BackendFixture {
+ protected:
+  std::string refusal_of(const platform::Path& path) {
+    return must_fail(ask(Request::AddFolder{path}));
+  }
+
+  // The engine is stopped afterwards, so that the server only sees the test's requests.
+  FolderId protect_then_stop() {
+    log_in();
+    const FolderId id = protect();
+    backend_->stop_engine(std::chrono::minutes(1));
+    server_.clear_requests();
+    return id;
+  }
+};
+
+TEST_F(FolderRequest, RefusesTheDataFolderUnderAnyName) {
+  store_account();
+  dir_.mkdir("data/journaux");
+  dir_.mkdir("Docs");
+  std::vector names{dir_.at("data"), dir_.at("data/absent"),
+                    dir_.at("Docs") / ".." / "data" / "journaux"};
+  if (!platform::test::kCaseSensitiveNames) names.push_back(dir_.at("DATA/Journaux"));
+  if (platform::test::make_link(dir_.at("lien"), data_dir_)) names.push_back(dir_.at("lien"));
+  for (const platform::Path& name : names) {
+    EXPECT_EQ(refusal_of(name),
+              "ce dossier appartient au connecteur Nimbrale : choisissez un de vos dossiers");
+  }
+  dir_.mkdir("data2");
+  must(ask(Request::AddFolder{dir_.at("data2")}));
+}
+
+TEST_F(FolderRequest, SaysWhyItCannotBeServed) {
+  write("Docs/a.txt", "un");
+  EXPECT_EQ(refusal_of(dir_.at("Docs/a.txt")),
+            "ce dossier n'est pas accessible au service Nimbrale. Pour un partage réseau, indiquez "
+            R"(son chemin réseau (\\serveur\partage) plutôt qu'une lettre de lecteur.)");
+  EXPECT_EQ(refusal_of(dir_.at("Docs")), "ce PC n'est pas connecté à Nimbrale");
+  EXPECT_FALSE(dir_.exists("data/state.db"));
+
+  store_account();
+  EXPECT_EQ(must_fail(ask(Request::Trash{-1})), "ce dossier n'est plus protégé");
+  must(ask(Request::AddFolder{dir_.at("Docs")}));
+  EXPECT_THAT(refusal_of(dir_.at("Docs")),
+              StartsWith("ce dossier recoupe un dossier déjà protégé"));
+}
+
+TEST_F(FolderRequest, RefusesDotSegmentsBeforeAskingTheServer) {
+  const FolderId id = protect_then_stop();
+  for (const char* rel : {"..", "../Autre/a.txt", "x/./a.txt"}) {
+    for (const Request& request :
+         std::vector<Request>{Request::ListRemote{id, rel}, Request::Restore{id, rel, {}},
+                              Request::Versions{id, rel}, Request::RestoreVersion{id, rel, "1", {}},
+                              Request::Undelete{id, "a.txt.d1", rel, {}}}) {
+      EXPECT_FALSE(ask(request).has_value()) << rel << " " << request.action.index();
+    }
+  }
+  EXPECT_THAT(server_.requests(), IsEmpty());
+}
+
+TEST_F(FolderRequest, ARestoreTellsWhatItDidAndWhichFolderShowsIt) {
+  write("Docs/x/y/c.txt", "trois");
+  const FolderId id = protect_then_stop();
+  const auto opened_by = [&](const Request& request) {
+    return platform::Path(must(ask(request)).at("open"));
+  };
+  EXPECT_EQ(opened_by(Request::Restore{id, "", dir_.at("D")}), dir_.at("D/Docs"));
+  EXPECT_EQ(opened_by(Request::Restore{id, "x/y/c.txt", dir_.at("D")}), dir_.at("D"));
+  EXPECT_EQ(opened_by(Request::Restore{id, "x/y/c.txt", {}}), dir_.at("Docs/x/y"));
+
+  write("Docs/a.txt", "retouché");
+  const Json report = must(ask(Request::Restore{id, "", {}})).at("report");
+  const platform::Path beside(report.at("renamed").at(0).at(1));
+  EXPECT_EQ(report,
+            Json({{"files", 1},
+                  {"bytes", 2},
+                  {"identical", 1},
+                  {"renamed",
+                   Json::array({Json::array({dir_.at("Docs/a.txt").bytes(), beside.bytes()})})}}));
+  EXPECT_EQ(dir_.read("Docs/" + std::string(beside.file_name())), "un");
+}
+
+TEST_F(FolderRequest, AnUndeleteSucceedsEvenWhenNoFolderCanBeNamedForIt) {
+  const FolderId id = protect_then_stop();
+  server_.device().remove("Sauvegardes PC/Accueil/Docs/a.txt");
+  dir_.remove("Docs/a.txt");
+  const std::string item = must(ask(Request::Trash{id})).at(0).at("id");
+  EXPECT_EQ(must(ask(Request::Undelete{id, item, std::string("x\0y/a.txt", 9), {}})).at("open"),
+            dir_.at("Docs").bytes());
+  EXPECT_EQ(dir_.read("Docs/a.txt"), "un");
+}
+
+TEST_F(FolderRequest, RefusedCredentialsShowInTheStateButLeaveTheEngineRunning) {
+  log_in();
+  const FolderId id = protect();
+  server_.revoke_passwords();
+  EXPECT_EQ(must_fail(ask(Request::Trash{id})),
+            "identifiants refusés par Nimbrale (reconnectez-vous)");
+  EXPECT_EQ(title(), "Reconnexion nécessaire");
+  EXPECT_TRUE(state().live.running);
+}
+
+TEST_F(FolderRequest, ALongRestoreDoesNotHoldUpTheState) {
+  const FolderId id = protect_then_stop();
+  const auto stall = server_.inject({"GET", "a.txt"}, Fault::stall());
+  auto restore = std::async(std::launch::async, [&] {
+    return ask(Request::Restore{id, "", dir_.at("D")});
+  });
+  EXPECT_TRUE(stall.wait_for_hits());
+  EXPECT_THAT(state().folders, SizeIs(1));
+  EXPECT_FALSE(dir_.exists("D/Docs/a.txt"));
+  stall.clear();
+  must(restore.get());
+}
+
+TEST_F(FolderRequest, AFailureDoesNotPassToTheNextFolderWithTheSameId) {
+  log_in();
+  const FolderId id = protect();
+  server_.inject({"PUT"}, Fault::status(507));
+  write("Docs/b.txt", "de trop");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return state().folders.at(0).failure.has_value(); });
+
+  must(ask(Request::RemoveFolder{id}));
+  EXPECT_EQ(title(), "Aucun dossier protégé");
+  dir_.mkdir("Photos");
+  must(ask(Request::AddFolder{dir_.at("Photos")}));
+  EXPECT_EQ(state().folders.at(0).id, id);
+  EXPECT_FALSE(state().folders.at(0).failure);
+}
+
+}  // namespace
+}  // namespace nimbrale

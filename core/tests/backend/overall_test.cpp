@@ -1,0 +1,95 @@
+#include "core/src/backend/overall.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbrale {
+namespace {
+
+FolderView folder(std::string name, FolderState state) {
+  FolderView view;
+  view.name = std::move(name);
+  view.state = state;
+  return view;
+}
+
+// Everything is wrong at first; each trouble that goes uncovers the next. The folders come in the
+// reverse of that order, so that a folder's place cannot pass for its rank.
+TEST(Overall, TellsTheGravestTroubleFirst) {
+  bool connected = false;
+  Live live;
+  live.auth_lost = true;
+  live.engine_error = "verrou pris";
+  live.offline_since = 1;
+  std::vector<FolderView> folders;
+  const auto verdict = [&](Kind kind = Kind::Poste) {
+    const Overall overall = build_overall(kind, connected, live, folders);
+    return overall.level + " | " + overall.title + " | " + overall.detail;
+  };
+
+  EXPECT_EQ(verdict(), "off | Non connecté | Connectez ce PC à votre espace Nimbrale.");
+  connected = true;
+  EXPECT_EQ(verdict(Kind::Serveur),
+            "warn | Reconnexion nécessaire | Nimbrale a refusé l'accès de ce serveur (accès "
+            "retiré). Reconnectez-vous pour reprendre la protection.");
+  live.auth_lost = false;
+  EXPECT_EQ(verdict(), "warn | Le connecteur ne peut pas démarrer | verrou pris");
+  live.engine_error.reset();
+  EXPECT_EQ(verdict(),
+            "warn | Aucun dossier protégé | Ajoutez les dossiers à protéger sur Nimbrale.");
+
+  folders = {folder("A", FolderState::Partial),      folder("B", FolderState::Error),
+             folder("C", FolderState::New),          folder("D", FolderState::Ok),
+             folder("E", FolderState::RootMissing),  folder("F", FolderState::ConfirmDeletions),
+             folder("G", FolderState::QuotaExceeded)};
+  folders[0].error_count = 1;
+  folders[1].error_count = 2;
+  folders[1].last_error = "ancienne";
+  folders[3].busy = true;
+  EXPECT_EQ(verdict(),
+            "warn | Espace Nimbrale plein | Les nouveaux fichiers ne sont plus envoyés. Libérez de "
+            "l'espace ou augmentez votre offre.");
+  folders.pop_back();
+  EXPECT_EQ(verdict(),
+            "warn | Confirmation demandée | De nombreux fichiers ont disparu de « F ». Rien n'a "
+            "été supprimé sur Nimbrale : vérifiez puis confirmez.");
+  folders.pop_back();
+  EXPECT_EQ(verdict(),
+            "warn | Dossier introuvable | « E » est introuvable sur ce PC (disque débranché, "
+            "dossier déplacé ?). Rien n'a été supprimé sur Nimbrale.");
+  folders.pop_back();
+  EXPECT_EQ(verdict(),
+            "off | Hors ligne | Nimbrale est injoignable. Les modifications seront envoyées dès le "
+            "retour de la connexion.");
+  live.offline_since.reset();
+  EXPECT_EQ(verdict(), "warn | Protection arrêtée | Le moteur de synchronisation est arrêté.");
+  live.running = true;
+
+  EXPECT_EQ(verdict(), "sync | Synchronisation en cours… | Analyse de « D »");
+  for (const auto& [action, detail] :
+       {std::pair("upload", "Envoi de a.txt"), std::pair("verify", "Vérification de a.txt"),
+        std::pair("delete", "Analyse de « D »")}) {
+    live.current = Current{action, "a.txt", 0, 0};
+    EXPECT_EQ(verdict(), std::string("sync | Synchronisation en cours… | ") + detail);
+  }
+  folders.pop_back();
+  EXPECT_EQ(verdict(), "sync | Première copie en préparation | « C » va être copié sur Nimbrale.");
+  folders.pop_back();
+
+  EXPECT_EQ(verdict(), "warn | Dernière synchronisation en échec | « B » : ancienne");
+  folders[1].state = FolderState::Ok;
+  folders[1].failure = "récente";
+  EXPECT_EQ(verdict(), "warn | Dernière synchronisation en échec | « B » : récente");
+  folders[1].failure.reset();
+  const std::string later =
+      " | Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement.";
+  EXPECT_EQ(verdict(), "warn | 3 fichiers en attente" + later);
+  folders.pop_back();
+  EXPECT_EQ(verdict(), "warn | 1 fichier en attente" + later);
+  folders[0].error_count = 0;
+  EXPECT_EQ(
+      verdict(),
+      "ok | Tous vos dossiers sont protégés | Chaque fichier envoyé est vérifié par Nimbrale.");
+}
+
+}  // namespace
+}  // namespace nimbrale
