@@ -1,0 +1,174 @@
+#include <fmt/core.h>
+
+#include <ctime>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/src/measure.h"
+#include "bench/src/office.h"
+#include "core/src/backend/account_store.h"
+#include "core/src/backend/backend.h"
+#include "engine/src/scan/local_file.h"
+#include "engine/src/sync/verify_pass.h"
+#include "platform/src/system/environment.h"
+#include "platform/src/system/file.h"
+#include "platform/testing/scoped_env.h"
+#include "tests/support/expect.h"
+
+namespace nimbrale::bench {
+namespace {
+
+// A figure means nothing unless the work was done.
+void require(bool done, const char* work) {
+  if (!done) throw std::runtime_error(fmt::format("did not {}", work));
+}
+
+/// Gives the time of a pass.
+double measure_unchanged(Scorecard& card, Office& office, int count, double mib_limit) {
+  Scorecard::section(fmt::format("Pass over {} unchanged files", count));
+  office.pretend_sent(count);
+  office.sync();
+  office.server.clear_requests();
+
+  const auto pass = [&] {
+    require(std::cmp_equal(office.sync().unchanged, count), "see all files");
+  };
+  card.at_most("resident memory", peak_resident_mib_of(pass), mib_limit, "MiB");
+  const double seconds = best_seconds_of(pass);
+  card.at_most("requests", static_cast<double>(office.server.requests().size()), 0, "");
+  return seconds;
+}
+
+void measure_idle_backend(Scorecard& card, Office& office) {
+  Scorecard::section("Backend at rest on the same index");
+  const platform::test::ScopedEnv key_folder("XDG_DATA_HOME", office.data.path().bytes());
+  must(AccountStore(Kind::Serveur, office.data.path()).save(office.account()));
+  const std::int64_t started = system_clock().now_unix_secs();
+  Backend backend(office.data.path(), "PC", office.server.url(), Kind::Serveur, system_clock());
+  backend.start_engine();
+  backend.start_watchdog();
+  require(eventually([&] {
+            const UiState state = backend.state();
+            return state.overall.level == "ok" && state.folders.at(0).last_success_at > started;
+          }),
+          "come to rest");
+
+  constexpr int kRequests = 200;
+  const double asking = seconds_of([&] {
+    for (int n = 0; n < kRequests; ++n) must(backend.handle(Request::State{}));
+  });
+  card.at_most("state request", 1000 * asking / kRequests, 5, "ms");
+
+  const std::clock_t before = std::clock();
+  const double idling = seconds_of([] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
+  const double busy = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+  card.at_most("share of one core", 100 * busy / idling, 0.5, "%");
+  backend.shut_down();
+}
+
+void unchanged(Scorecard& card) {
+  Office small;
+  const double small_time = measure_unchanged(card, small, 100'000, 60);
+  const double find_time = best_seconds_of(
+      [&] { run_command(fmt::format("find '{}' -printf '%s%T@'", small.files.path().bytes())); });
+  Scorecard::reference("find -printf", find_time, "s");
+  card.at_most("time", small_time, 2 * find_time, "s");
+
+  Office large;
+  card.at_most("time", measure_unchanged(card, large, 1'000'000, 500), 12 * small_time, "s");
+  measure_idle_backend(card, large);
+}
+
+void first_copy(Scorecard& card) {
+  constexpr int kFiles = 2000;
+  constexpr int kFolders = kFiles / Office::kFilesPerFolder + 1;
+  Scorecard::section(fmt::format("First copy of {} small files in {} folders", kFiles, kFolders));
+  Office office;
+  for (int n = 0; n < kFiles; ++n) office.files.write(Office::file(n), std::string(4096, 'x'));
+
+  const double seconds = seconds_of(
+      [&] { require(must(verify_pass(office.pass(), 0)).sync.uploaded == kFiles, "send all"); });
+
+  const auto requests = office.server.requests();
+  std::set<int> connections;
+  for (const devserver::Request& request : requests) connections.insert(request.connection);
+  Scorecard::reference("time", seconds, "s");
+  card.at_most("requests", static_cast<double>(requests.size()), 2 * kFiles + kFolders + 10, "");
+  card.at_most("connections", static_cast<double>(connections.size()), 1, "");
+}
+
+void large_file(Scorecard& card) {
+  constexpr int kMebibytes = 2048;
+  Scorecard::section("One file of 2 GiB");
+  Office office;
+  const platform::Path path = office.files.at("archive.bin");
+  platform::File file = must(platform::File::create(path));
+  for (int n = 0; n < kMebibytes; ++n) must(file.write_all(std::string(1 << 20, 'x')));
+  must(file.flush_to_disk());
+
+  const auto speed = [](const auto& hashing) { return kMebibytes / best_seconds_of(hashing); };
+  const double openssl =
+      speed([&] { run_command(fmt::format("openssl dgst -sha256 '{}'", path.bytes())); });
+  Scorecard::reference("openssl dgst -sha256", openssl, "MiB/s");
+  card.at_least("hashing", speed([&] { must(hash_file(path)); }), 0.9 * openssl, "MiB/s");
+
+  const auto growth = [](const std::function<void()>& work) {
+    const double before = resident_mib();
+    return peak_resident_mib_of(work) - before;
+  };
+  card.at_most("memory growth, sending",
+               growth([&] { require(office.sync().uploaded == 1, "send the file"); }), 16, "MiB");
+  office.files.remove("archive.bin");
+  card.at_most("memory growth, restoring",
+               growth([&] { must(office.engine.restore(office.folder, "archive.bin", {})); }), 16,
+               "MiB");
+}
+
+double seconds_to_delete_two_fifths_of(int count) {
+  Office office(false);
+  office.pretend_sent(count);
+  const devserver::Device cloud = office.server.device();
+  for (int n = 0; n < count; ++n) {
+    cloud.put(join_rel(office.folder.remote_path, Office::file(n)), "");
+    if (n % 5 == 1 || n % 5 == 3) office.files.remove(Office::file(n));
+  }
+  const double seconds = seconds_of([&] { office.sync(); });
+  require(std::cmp_equal(cloud.trash().size(), count / 5 * 2), "delete all");
+  return seconds;
+}
+
+void deletions(Scorecard& card) {
+  Scorecard::section("Scattered deletions");
+  const double few = seconds_to_delete_two_fifths_of(25'000);
+  Scorecard::reference("10000 out of 25000", few, "s");
+  card.at_most("40000 out of 100000", seconds_to_delete_two_fifths_of(100'000), 5 * few, "s");
+}
+
+int run(const std::vector<std::string>& arguments) {
+  const std::map<std::string, void (*)(Scorecard&)> benchmarks{{"unchanged", unchanged},
+                                                               {"first-copy", first_copy},
+                                                               {"large-file", large_file},
+                                                               {"deletions", deletions}};
+  // One to a process, so that the memory that one leaves behind is not counted against the next.
+  if (arguments.size() != 1 || !benchmarks.contains(arguments[0])) {
+    throw std::runtime_error("name one of: unchanged, first-copy, large-file, deletions");
+  }
+  Scorecard card;
+  benchmarks.at(arguments[0])(card);
+  return card.all_reached() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace nimbrale::bench
+
+int main() {
+  try {
+    return nimbrale::bench::run(nimbrale::platform::command_line_arguments());
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "nimbrale-bench: %s\n", fault.what());
+    return 2;
+  }
+}
