@@ -15,6 +15,8 @@
 namespace nimbrale::platform {
 namespace {
 
+using ItemList = ComMemory<ITEMIDLIST>;
+
 SystemResult<void> execute(SHELLEXECUTEINFOW request) {
   const ComApartment apartment;
   request.cbSize = sizeof request;
@@ -24,22 +26,28 @@ SystemResult<void> execute(SHELLEXECUTEINFOW request) {
   return check(ShellExecuteExW(&request));
 }
 
-// The class keeps the shell from running "Devis.exe" when it is asked for the folder "Devis".
+// The calling thread must be in an apartment.
+SystemResult<ItemList> find_item(const Path& path) {
+  PIDLIST_ABSOLUTE item = nullptr;
+  TRY(check_com(SHParseDisplayName(shell_path(path).c_str(), nullptr, &item, 0, nullptr)));
+  return ItemList(item);
+}
+
+// Never by its bare name: asked for the folder "Devis", the shell may run "Devis.exe".
 SystemResult<void> open_folder(const Path& folder) {
-  const std::wstring name = shell_path(folder);
-  SHELLEXECUTEINFOW request{
-      .fMask = SEE_MASK_CLASSNAME, .lpFile = name.c_str(), .lpClass = L"folder"};
-  if (execute(request)) return {};
-  request.lpVerb = L"explore";
-  return execute(request);
+  const ComApartment apartment;
+  const auto item = find_item(folder);
+  if (item && execute({.fMask = SEE_MASK_IDLIST, .lpIDList = item->get()})) return {};
+  return execute({.fMask = SEE_MASK_CLASSNAME,
+                  .lpVerb = L"explore",
+                  .lpFile = shell_path(folder).c_str(),
+                  .lpClass = L"folder"});
 }
 
 SystemResult<void> select_in_folder(const Path& file) {
   const ComApartment apartment;
-  PIDLIST_ABSOLUTE item = nullptr;
-  TRY(check_com(SHParseDisplayName(shell_path(file).c_str(), nullptr, &item, 0, nullptr)));
-  const ComMemory<void> owner(item);
-  return check_com(SHOpenFolderAndSelectItems(item, 0, nullptr, 0));
+  const auto item = TRY(find_item(file));
+  return check_com(SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0));
 }
 
 class ShellOpener final : public Opener {

@@ -76,6 +76,15 @@ TEST(Opener, HandsAFileToItsDefaultProgram) {
   EXPECT_TRUE(eventually([&] { return temp.exists("opened"); }));
 }
 
+TEST(Opener, ShowsAFolderInTheFileManager) {
+  const TempDir temp;
+  temp.mkdir("Été 2024");
+  must(make_opener()->open_path(temp.at("Été 2024")));
+  HWND window = nullptr;
+  ASSERT_TRUE(eventually([&] { return window = FindWindowW(nullptr, L"Été 2024"); }));
+  SendMessageW(window, WM_CLOSE, 0, 0);
+}
+
 TEST(Elevation, StartsTheProgramWithItsParameters) {
   if (!runs_under_wine()) GTEST_SKIP() << "Windows would wait for the user's consent";
   const TempDir temp;
