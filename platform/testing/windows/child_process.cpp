@@ -5,23 +5,11 @@
 #include <stdexcept>
 
 #include "platform/src/system/environment.h"
+#include "platform/src/system/windows/command_line.h"
 #include "platform/src/system/windows/open.h"
-#include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform::test {
 namespace {
-
-// Backslashes count double in front of a quote, and only there.
-std::string quote(std::string_view word) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char byte : word) {
-    if (byte == '"') quoted.append(backslashes + 1, '\\');
-    backslashes = byte == '\\' ? backslashes + 1 : 0;
-    quoted += byte;
-  }
-  return quoted.append(backslashes, '\\') + '"';
-}
 
 // Names the one handle to inherit: a child that got a socket of the test's server too would keep
 // it listening.
@@ -62,9 +50,6 @@ Path built_program(std::string_view name) {
 ChildProcess::ChildProcess(const Path& program, const std::vector<std::string>& arguments,
                            const Path& output)
     : native_(std::make_unique<Native>()) {
-  std::string line = quote(program.bytes());
-  for (const std::string& word : arguments) line += " " + quote(word);
-
   const Handle file = open_shared(output, GENERIC_WRITE, CREATE_ALWAYS, 0).value();
   InheritedHandle inherited(file.get());
   STARTUPINFOEXW startup{.StartupInfo = {.cb = sizeof startup,
@@ -73,7 +58,7 @@ ChildProcess::ChildProcess(const Path& program, const std::vector<std::string>& 
                                          .hStdError = file.get()},
                          .lpAttributeList = inherited.attributes()};
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, to_wide(line).data(), nullptr, nullptr, TRUE,
+  if (!CreateProcessW(nullptr, command_line(program, arguments).data(), nullptr, nullptr, TRUE,
                       EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
                       &started)) {
     const SystemError error = SystemError::last();

@@ -15,6 +15,9 @@ namespace nimbrale::platform {
 SystemResult<std::string> fetch_text(
     const std::function<DWORD(wchar_t* buffer, DWORD capacity)>& call);
 
+/// What the system says of an error code; empty when it has no text for it.
+std::string system_message(DWORD code);
+
 /// For the calls that return a BOOL and leave a last error.
 inline SystemResult<void> check(BOOL succeeded) {
   if (succeeded == FALSE) return fail(SystemError::last());

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/src/unicode.h"
+#include "platform/src/system/windows/call.h"
 #include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
@@ -16,6 +17,7 @@ SystemError::Kind kind_of(int code) {
     // Not the codes of an unreachable server: what it holds may well still exist.
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_SERVICE_DOES_NOT_EXIST:
       return Kind::NotFound;
     case ERROR_ACCESS_DENIED:
       return Kind::PermissionDenied;
@@ -32,18 +34,19 @@ SystemError::Kind kind_of(int code) {
   }
 }
 
-std::string message_of(int code) {
+}  // namespace
+
+std::string system_message(DWORD code) {
   std::array<wchar_t, 2048> buffer{};
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, buffer.data(), buffer.size(), nullptr);
-  if (length == 0) return "erreur inconnue";
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, buffer.data(), buffer.size(), nullptr);
   return std::string(trim_white_space(from_wide({buffer.data(), length})));
 }
 
-}  // namespace
-
-SystemError SystemError::from_code(int code) { return {kind_of(code), code, message_of(code)}; }
+SystemError SystemError::from_code(int code) {
+  const std::string message = system_message(static_cast<DWORD>(code));
+  return {kind_of(code), code, message.empty() ? "erreur inconnue" : message};
+}
 
 SystemError SystemError::last() { return from_code(static_cast<int>(GetLastError())); }
 

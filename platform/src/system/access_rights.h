@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "base/src/result.h"
+#include "platform/src/system/path.h"
+
+namespace nimbrale::platform {
+
+/// Keeps a folder, with what it holds now and later, for the system account and the administrators
+/// (on Linux: for its owner). The error is in the system's own words.
+TextResult<void> close_to_other_users(const Path& folder);
+
+struct PrivilegeError {
+  enum class Kind {
+    NoToken,  ///< The process cannot reach its own privileges.
+    Unknown,  ///< This system has no such privilege.
+    Refused,  ///< Most often, the account does not hold it.
+  };
+
+  Kind kind = Kind::Refused;
+  std::string refusal;  ///< For `Refused`: "Message (0x00000514)", or the code alone.
+};
+
+/// Lets the process read every file, whatever its access rights.
+Result<void, PrivilegeError> acquire_backup_privilege();
+
+}  // namespace nimbrale::platform
