@@ -14,7 +14,7 @@
 namespace nimbrale {
 
 /// The background threads of the object that holds this one. Each thread keeps that owner alive,
-/// so its body may refer to any part of it.
+/// so its body may refer to any part of it. A holder that sets no owner joins them before it goes.
 class Workers {
  public:
   void set_owner(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
