@@ -14,9 +14,9 @@ with_wine() {
 # Sets variables and a trap, so it needs a subshell.
 run_in_wine() {
   export WINEPREFIX=$root/build/wine WINEDEBUG=${WINEDEBUG:--all} LANG=C.UTF-8 LC_ALL=C.UTF-8
-  # Otherwise Wine offers to download .NET and a browser, writes menus in the user's home, and keeps
-  # a crashed program waiting on the debugger's dialog.
-  export WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe,winedbg.exe='
+  # Otherwise Wine offers to download .NET and a browser, writes menus in the user's home, opens
+  # login pages in the user's browser, and keeps a crashed program waiting on the debugger's dialog.
+  export WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe,winebrowser.exe,winedbg.exe='
 
   mkdir -p "$WINEPREFIX"
   exec 9>"$WINEPREFIX.lock"
