@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/src/guarded.h"
 #include "base/src/result.h"
 #include "core/src/api/state.h"
 #include "engine/src/dav/account.h"
@@ -21,7 +22,10 @@ class AccountStore {
   void remove() const;
 
  private:
-  std::optional<platform::Path> file_;
+  bool in_file_;
+
+  /// Guarded because Windows refuses to replace a file that another thread is reading.
+  Guarded<platform::Path> file_;
 };
 
 }  // namespace nimbrale

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/src/system/secrets.h"
 #include "platform/testing/scoped_env.h"
 #include "tests/support/expect.h"
@@ -29,6 +31,18 @@ TEST_F(AccountFile, HoldsTheLastAccountSealed) {
   store_.remove();
   EXPECT_FALSE(store_.load());
   EXPECT_TRUE(dir_.snapshot().empty());
+}
+
+TEST_F(AccountFile, IsReplacedWhileAnotherThreadKeepsReadingIt) {
+  const Account account{"s", "l", "p", "u"};
+  must(store_.save(account));
+  const std::jthread reader([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      EXPECT_EQ(store_.load(), account);
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 50; ++i) must(store_.save(account));
 }
 
 TEST_F(AccountFile, WhatCannotBeTrustedIsNoAccount) {
