@@ -14,6 +14,16 @@ function(nimbrale_dependency name header)
   endforeach()
 endfunction()
 
+# Declares deps::NAME from pkg-config modules. They may be missing, so that the service builds without
+# this long download; only what links them then fails.
+function(nimbrale_desktop_dependency name)
+  add_library(deps::${name} INTERFACE IMPORTED)
+  pkg_check_modules(${name} IMPORTED_TARGET ${ARGN})
+  if(${name}_FOUND)
+    target_link_libraries(deps::${name} INTERFACE PkgConfig::${name})
+  endif()
+endfunction()
+
 nimbrale_dependency(boost boost/version.hpp DEFINITIONS BOOST_ALL_NO_LIB)
 nimbrale_dependency(brotli brotli/decode.h LIBRARIES brotlidec brotlicommon)
 nimbrale_dependency(expat expat.h LIBRARIES expat DEFINITIONS XML_STATIC)
@@ -44,8 +54,6 @@ else()
   nimbrale_dependency(openssl openssl/evp.h LIBRARIES ssl crypto)
 
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(webkitgtk REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
-  add_library(deps::webkitgtk ALIAS PkgConfig::webkitgtk)
-  pkg_check_modules(atspi REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
-  add_library(deps::atspi ALIAS PkgConfig::atspi)
+  nimbrale_desktop_dependency(webkitgtk gtk+-3.0 webkit2gtk-4.1)
+  nimbrale_desktop_dependency(atspi atspi-2 gobject-2.0)
 endif()

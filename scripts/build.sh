@@ -11,26 +11,31 @@ command_build() {
 
 # build PRESET [TARGET...]
 build() {
-  local preset=$1
-  shift
-  configure "$preset"
-  step "Building $preset: ${*:-all}"
-  cmake --build "$root/build/$preset" --parallel "$jobs" --target "${@:-all}"
+  provide_for_preset "$1"
+  compile "$@"
 }
 
-configure() {
-  local preset=$1 folder=$root/build/$1
-  case $preset in
-    linux | asan | tsan) need "${build_packages[@]}" "${linux_packages[@]}" ;;
-    fuzz) need "${build_packages[@]}" "${linux_packages[@]}" "${fuzz_packages[@]}" ;;
+provide_for_preset() {
+  local for_linux=("${build_packages[@]}" "${linux_packages[@]}" "${desktop_packages[@]}")
+  case $1 in
+    linux | asan | tsan) need "${for_linux[@]}" ;;
+    fuzz) need "${for_linux[@]}" "${fuzz_packages[@]}" ;;
     windows)
       need "${build_packages[@]}" "${windows_packages[@]}"
       provide_windows_libraries
       ;;
-    *) die "no preset is named $preset" ;;
+    *) die "no preset is named $1" ;;
   esac
+}
 
+# compile PRESET [TARGET...], for a caller that has installed what these targets need.
+compile() {
+  local preset=$1 folder=$root/build/$1
+  shift
   # Always, since Ninja notices neither a changed preset nor a target that is new.
   mkdir -p "$folder"
   cmake -S "$root" --preset "$preset" >"$folder/configure.log"
+
+  step "Building $preset: ${*:-all}"
+  cmake --build "$folder" --parallel "$jobs" --target "${@:-all}"
 }

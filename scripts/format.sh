@@ -16,6 +16,8 @@ command_format() {
   browser_npm run --silent "$page_script"
   # The files of scripts/ share the variables of ./dev, so they are checked as one text with it.
   shellcheck "$root/.ci/run" <(cat "$root/dev" "$root"/scripts/*.sh)
+  project_files '*.sh' | grep --null-data --invert-match --fixed-strings "$root/scripts/" |
+    xargs --null shellcheck
 }
 
 # The project's own files that match one of the patterns, each followed by a NUL.

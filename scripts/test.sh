@@ -24,7 +24,7 @@ run_tests() {
   [[ $filter == '*' ]] || ctest+=(--verbose)
 
   if [[ $preset != windows && ${label:-browser} == browser ]]; then provide_browser; fi
-  [[ $preset == windows ]] || need "${display_packages[@]}"
+  [[ $preset == windows ]] || need "${display_packages[@]}" "${run_packages[@]}"
   build "$preset" "tests-${label:-all}"
   step "Testing $preset: ${label:-all}"
   if [[ $preset == windows ]]; then with_wine "${ctest[@]}"; else "${ctest[@]}"; fi

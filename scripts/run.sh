@@ -1,0 +1,129 @@
+# ./dev run: the service protects a folder on the development server, both on this machine.
+
+command_run() {
+  (($# <= 1)) || die "run takes one folder at most"
+  [[ -d ${1:-.} ]] || die "$1 is not a folder"
+
+  need "${build_packages[@]}" "${linux_packages[@]}" "${run_packages[@]}"
+  compile linux nimbrale-service nimbrale-devserver
+  demonstrate "$root/build/linux/bin" "$root/build/run" "${1:-}"
+}
+
+# demonstrate PROGRAMS WORK [FOLDER]: until the shell is interrupted. WORK takes all that is written.
+demonstrate() {
+  local programs=$1 work=$2 folder=${3:-$2/Exemple} server
+  folder=$(realpath --canonicalize-missing -- "$folder")
+
+  claim_work_folder "$folder"
+  [[ -d $folder ]] || make_sample "$folder"
+  demo_processes=()
+  trap stop_demo_processes EXIT
+  trap 'exit 130' INT
+  start_devserver
+  start_service
+
+  log_in
+  protect "$folder"
+  follow_state
+}
+
+# The server forgets its accounts and files when it ends, so the service must forget them too.
+claim_work_folder() {
+  local folder=$1 data
+  for data in "$(realpath --canonicalize-missing "$work")"/{cloud,service}; do
+    # It would be erased below, or grow for ever with the copies of its copies.
+    if [[ $data/ == "${folder%/}"/* || $folder/ == "$data"/* ]]; then
+      die "$folder overlaps $data: choose another folder"
+    fi
+  done
+  mkdir -p "$work"
+  exec 8>"$work/lock"
+  flock --nonblock 8 || die "another ./dev run is using $work"
+  rm -rf "$work"/{cloud,service,address}
+}
+
+make_sample() {
+  mkdir -p "$1/Clients/Durand" "$1/Comptabilité"
+  echo "Modifiez, ajoutez ou supprimez des fichiers ici : la copie suit." >"$1/Lisez-moi.txt"
+  echo "Devis n° 42 : 1 200 € HT" >"$1/Clients/Durand/devis.txt"
+  printf 'mois;recettes\njanvier;8400\nfévrier;9150\n' >"$1/Comptabilité/recettes.csv"
+}
+
+# ---- The processes ----
+
+# Runs a program that must last as long as the demonstration, and no longer.
+start_demo_process() {
+  "$@" 8>&- &
+  demo_processes+=($!)
+}
+
+stop_demo_processes() {
+  # A second Ctrl+C must not cut this short.
+  trap '' INT
+  kill "${demo_processes[@]}" 2>/dev/null || true
+  wait
+}
+
+# Waits a moment. Ends the demonstration if one of its programs has ended.
+pause() {
+  local process
+  sleep 0.2
+  for process in "${demo_processes[@]}"; do
+    kill -0 "$process" 2>/dev/null || die "a program has ended: see $work/service/service.log"
+  done
+}
+
+start_devserver() {
+  start_demo_process "$programs/nimbrale-devserver" --data "$work/cloud" >"$work/address"
+  until read -r server <"$work/address"; do pause; done
+  step "The development server listens at $server"
+}
+
+start_service() {
+  NBRL_DATA_DIR=$work/service NBRL_SERVER=$server start_demo_process "$programs/nimbrale-service" run
+  until [[ -s $work/service/ipc.json ]]; do pause; done
+  step "The service runs, and logs to $work/service/service.log"
+}
+
+# ---- The local channel ----
+
+# ask REQUEST FILTER: sends one request, and prints what the jq filter makes of the answer.
+ask() {
+  local endpoint=$work/service/ipc.json
+  {
+    jq --compact-output --argjson req "$1" '{token, req: $req}' "$endpoint" >&3
+    jq --raw-output 'if has("err") then "dev: \(.err)\n" | halt_error(1) else .ok end | '"$2" <&3
+  } 3<>"/dev/tcp/127.0.0.1/$(jq .port "$endpoint")"
+}
+
+ask_state() {
+  ask '{"cmd": "state"}' "$1"
+}
+
+log_in() {
+  local page
+  page=$(ask '{"cmd": "login_start"}' .)
+  step "Logging in: consenting at $page"
+  curl --fail --silent --show-error --noproxy '*' --request POST --output /dev/null "$page"
+  until [[ $(ask_state '.login_url == null') == true ]]; do pause; done
+  [[ $(ask_state .connected) == true ]] || die "$(ask_state .login_error)"
+}
+
+protect() {
+  ask "$(jq --null-input --arg path "$1" '{cmd: "add_folder", path: $path}')" empty
+  step "Protecting $1"
+  step "The copies are in « $(ask_state '.folders[0].remote_path') » on the server," \
+    "which keeps their contents in $work/cloud"
+  step "Change files in the folder and watch. Ctrl+C ends it all."
+}
+
+follow_state() {
+  local shown='' line
+  while true; do
+    line=$(ask_state '.overall.title + " — " + .overall.detail +
+      " (fichiers : \([.folders[].files] | add // 0), octets : \([.folders[].bytes] | add // 0))"')
+    [[ $line == "$shown" ]] || printf '%(%T)T  %s\n' -1 "$line"
+    shown=$line
+    pause
+  done
+}
