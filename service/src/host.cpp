@@ -1,5 +1,7 @@
 #include "service/src/host.h"
 
+#include <exception>
+
 #include "base/src/settings.h"
 #include "core/src/ipc/server.h"
 #include "core/src/startup/environment.h"
@@ -43,10 +45,14 @@ void enable_backup_privilege() {
   }
 }
 
-std::shared_ptr<Backend> start_backend(const platform::Path& data_dir) {
+TextResult<std::shared_ptr<Backend>> start_backend(const platform::Path& data_dir) {
   auto backend = std::make_shared<Backend>(data_dir, computer_name(), server_address(),
                                            Kind::Serveur, system_clock());
-  backend->start_engine();
+  try {
+    backend->start_engine();
+  } catch (const std::exception& no_thread) {
+    return fail(no_thread.what());
+  }
   backend->start_watchdog();
   return backend;
 }
@@ -57,7 +63,7 @@ TextResult<Host> start_host() {
   const platform::Path data_dir = TRY(create_data_dir());
   close_folder_and_start_log(data_dir);
   enable_backup_privilege();
-  const auto backend = start_backend(data_dir);
+  const auto backend = TRY(start_backend(data_dir));
   const auto channel = ipc::start_server(backend, data_dir);
   if (!channel) return fail("canal local : " + channel.error());
   return Host{data_dir, backend};

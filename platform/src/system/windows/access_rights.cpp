@@ -22,9 +22,10 @@ TextResult<void> icacls(const std::vector<std::string>& arguments) {
   return {};
 }
 
-bool is_empty(const Path& folder) {
+SystemResult<bool> is_empty(const Path& folder) {
   bool empty = true;
-  return list_directory(folder, [&](auto&&...) { empty = false; }) && empty;
+  TRY(list_directory(folder, [&](auto&&...) { empty = false; }));
+  return empty;
 }
 
 std::string refusal_text(DWORD code) {
@@ -40,7 +41,7 @@ std::string refusal_text(DWORD code) {
 TextResult<void> close_to_other_users(const Path& folder) {
   TRY(icacls({folder.bytes(), "/inheritance:r", "/grant:r", kFullControlForSystem,
               kFullControlForAdministrators, "/Q"}));
-  if (is_empty(folder)) return {};
+  if (TRY(is_empty(folder).map_error(&SystemError::text))) return {};
   return icacls({(folder / "*").bytes(), "/reset", "/T", "/C", "/L", "/Q"});
 }
 
