@@ -5,20 +5,18 @@
 namespace nimbrale {
 namespace {
 
-char lower_byte(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
+constexpr auto kLowerByte = [](char byte) { return ascii_lower(byte); };
 
 }  // namespace
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), lower_byte);
+  std::ranges::transform(lower, lower.begin(), kLowerByte);
   return lower;
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, lower_byte, lower_byte);
+  return std::ranges::equal(a, b, {}, kLowerByte, kLowerByte);
 }
 
 bool is_alphanumeric_or(std::string_view text, std::string_view signs) {

@@ -11,6 +11,10 @@
 // Byte-wise text helpers. Those that must know about characters are in unicode.h.
 namespace nimbrale {
 
+constexpr char ascii_lower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 

@@ -17,9 +17,14 @@ namespace {
 constexpr char32_t kReplacement = U'\uFFFD';
 constexpr char32_t kCapitalIWithDot = U'\u0130';
 
-bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text,
-                             [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+bool is_ascii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+// Normalisation changes nothing below U+0300, where the combining marks begin. That covers nearly
+// every French name, and a scan asks for each of them.
+bool is_plain_latin(std::string_view text) {
+  constexpr unsigned char kLeadOfU0300 = 0xCC;
+  const auto is_below = [](char byte) { return static_cast<unsigned char>(byte) < kLeadOfU0300; };
+  return std::ranges::all_of(text, is_below) && is_valid_utf8(text);
 }
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80; }
@@ -59,9 +64,12 @@ void append_char(std::string& text, char32_t character) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  if (is_ascii(bytes)) return true;
   while (!bytes.empty()) {
-    if (!take_valid_char(bytes)) return false;
+    if (is_ascii(bytes.front())) {
+      bytes.remove_prefix(1);
+    } else if (!take_valid_char(bytes)) {
+      return false;
+    }
   }
   return true;
 }
@@ -74,7 +82,7 @@ std::string lossy_utf8(std::string_view bytes) {
 }
 
 std::string normalize_nfc(std::string_view text) {
-  if (is_ascii(text)) return std::string(text);
+  if (is_plain_latin(text)) return std::string(text);
   const std::string valid = lossy_utf8(text);
   utf8proc_uint8_t* composed = nullptr;
   const auto length =
@@ -86,9 +94,14 @@ std::string normalize_nfc(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text) {
-  if (is_ascii(text)) return ascii_lower(text);
   std::string lower;
+  lower.reserve(text.size());
   while (!text.empty()) {
+    if (is_ascii(text.front())) {
+      lower += ascii_lower(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
     const char32_t character = take_char(text);
     const auto simple = utf8proc_tolower(static_cast<utf8proc_int32_t>(character));
     append_char(lower, static_cast<char32_t>(simple));
