@@ -23,7 +23,6 @@ HttpResult<void> set_connection(CurlRequest& curl) {
   TRY(set(curl, CURLOPT_CONNECTTIMEOUT, long{kConnectLimit.count()}));
   TRY(set(curl, CURLOPT_TCP_KEEPALIVE, 1L));
   TRY(set(curl, CURLOPT_TCP_KEEPIDLE, long{kKeepAliveInterval.count()}));
-  TRY(set(curl, CURLOPT_BUFFERSIZE, long{kPieceSize}));
   TRY(set(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
   TRY(set(curl, CURLOPT_SSLVERSION, long{CURL_SSLVERSION_TLSv1_2}));
   // OpenSSL's way of naming the system's store, which libcurl would otherwise override.
