@@ -28,11 +28,12 @@ void wait_for(const std::stop_token& stop) {
 }  // namespace
 
 TextResult<void> run_dispatcher() {
-  const std::stop_source stop;
+  std::stop_source stop;
   const auto ran = platform::run_service_dispatcher(
       {.name = std::string(kServiceName),
        .main = [stop](const auto& report) { service_main({}, report, stop.get_token()); },
-       .handle_control = [stop](auto control) { return handle_service_control(control, stop); }});
+       .handle_control =
+           [stop](auto control) mutable { return handle_service_control(control, stop); }});
   if (ran) return {};
   return fail(
       fmt::format("à lancer par Windows (services.msc) ou avec « run » : {}", kManagerError));
@@ -60,7 +61,7 @@ void service_main(const HostSteps& steps, const platform::StatusReporter& report
   report(status(ServiceState::Stopped));
 }
 
-bool handle_service_control(ServiceControl control, std::stop_source stop) {
+bool handle_service_control(ServiceControl control, std::stop_source& stop) {
   if (control == ServiceControl::Stop || control == ServiceControl::Shutdown) stop.request_stop();
   return control != ServiceControl::Other;
 }

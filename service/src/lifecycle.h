@@ -25,6 +25,6 @@ void service_main(const HostSteps& steps, const platform::StatusReporter& report
                   const std::stop_token& stop);
 
 /// Only passes a request to stop on. False for a control that the service does not support.
-bool handle_service_control(platform::ServiceControl control, std::stop_source stop);
+bool handle_service_control(platform::ServiceControl control, std::stop_source& stop);
 
 }  // namespace nimbrale::service

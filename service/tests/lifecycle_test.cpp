@@ -73,7 +73,7 @@ TEST(ServiceControls, OnlyStopAndShutdownEndTheService) {
         Case{ServiceControl::Interrogate, true, false},
         Case{ServiceControl::Other, false, false}}) {
     SCOPED_TRACE(static_cast<int>(expected.control));
-    const std::stop_source stop;
+    std::stop_source stop;
     EXPECT_EQ(handle_service_control(expected.control, stop), expected.supported);
     EXPECT_EQ(stop.stop_requested(), expected.stops);
   }
