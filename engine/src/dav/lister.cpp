@@ -7,7 +7,6 @@
 #include "engine/src/response_text.h"
 
 namespace nimbrale::dav {
-namespace {
 
 EngineResult<RemoteTree> direct_children(std::string_view folder_href,
                                          std::vector<DavEntry> entries) {
@@ -28,8 +27,6 @@ EngineResult<RemoteTree> direct_children(std::string_view folder_href,
   if (!lists_folder) return fail(EngineError::BadResponse{"the listing is of another folder"});
   return children;
 }
-
-}  // namespace
 
 EngineResult<std::optional<std::vector<DavEntry>>> Lister::propfind(const std::string& url,
                                                                     Depth depth) {

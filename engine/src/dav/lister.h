@@ -13,6 +13,10 @@
 
 namespace nimbrale::dav {
 
+/// The entries that lie directly in the folder, by name. Fails unless the folder itself is listed.
+EngineResult<RemoteTree> direct_children(std::string_view folder_href,
+                                         std::vector<DavEntry> entries);
+
 /// The listings behind `DavClient`, which describes each.
 class Lister {
  public:
