@@ -49,9 +49,16 @@ void apply(const Property& property, DavEntry& entry) {
   }
 }
 
-std::string attribute(const XmlTag& tag, std::string_view name) {
-  const auto found = tag.attributes.find(name);
-  return found == tag.attributes.end() ? "" : found->second;
+/// Empty too when a reference has put in it a character that XML forbids: the namespace is sent
+/// back in every later request, which the server could then no longer read.
+std::string declared_namespace(const XmlTag& tag, std::string_view attribute) {
+  const auto found = tag.attributes.find(attribute);
+  if (found == tag.attributes.end()) return "";
+  for (std::string_view rest = found->second; !rest.empty();) {
+    const char32_t character = take_char(rest);
+    if (is_control(character) || character == 0xFFFE || character == 0xFFFF) return "";
+  }
+  return found->second;
 }
 
 class MultistatusBuilder final : public XmlVisitor {
@@ -91,7 +98,7 @@ class MultistatusBuilder final : public XmlVisitor {
  private:
   void start_root(const XmlTag& tag) {
     is_multistatus_ = tag.name == "multistatus";
-    document_.declared = {attribute(tag, "xmlns:oc"), attribute(tag, "xmlns:nc")};
+    document_.declared = {declared_namespace(tag, "xmlns:oc"), declared_namespace(tag, "xmlns:nc")};
   }
 
   void end_in_entry(DavEntry& entry, std::string name, std::string_view value) {

@@ -59,6 +59,12 @@ TEST(Multistatus, ReadsEveryPropertyByItsLocalName) {
   EXPECT_EQ(folder.mtime, 0);
 }
 
+TEST(Multistatus, IgnoresANamespaceThatCouldNotBeSentBack) {
+  const Multistatus document =
+      must(parse_multistatus("<multistatus xmlns:oc='urn:&#xFFFE;' xmlns:nc='urn:&#1;'/>"));
+  EXPECT_EQ(document.declared, Namespaces{});
+}
+
 TEST(Multistatus, TakesValuesFromSuccessfulGroupsOnly) {
   const DavEntry entry = entry_of(
       "<propstat><prop><fileid>1</fileid><size>1</size></prop></propstat>"
