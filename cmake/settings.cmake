@@ -13,3 +13,7 @@ set(NIMBRALE_CLASS_IDENTIFIER "{F0D85FC3-E90C-4D5E-873F-970BDE012CB9}"
     CACHE STRING "The class of the entry in Explorer's navigation pane, in the registry's form")
 
 set(NIMBRALE_SUPPORT_PAGE "${NIMBRALE_HOME_PAGE}/support")
+
+# Microsoft's file is not part of the project: ./dev package -D NIMBRALE_WEBVIEW2_LOADER=FILE
+set(NIMBRALE_WEBVIEW2_LOADER ""
+    CACHE FILEPATH "The x64 WebView2Loader.dll that the packages include")

@@ -49,11 +49,7 @@ function(nimbrale_tests name)
   _nimbrale_fill_target(${name})
   target_link_libraries(${name} PRIVATE test_support deps::gtest_main)
 
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REGEX MATCH "^[^/]+" module ${folder})
-  _nimbrale_add_to_group(${name} all)
-  _nimbrale_add_to_group(${name} ${module})
-  _nimbrale_add_to_group(${name} ${name})
+  _nimbrale_label_test(labels ${name} ${name})
 
   set(command ${name})
   if(arg_WRAPPER)
@@ -68,18 +64,33 @@ function(nimbrale_tests name)
     add_test(NAME ${name}.${shard} COMMAND ${command})
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${index}"
-      LABELS "${module};${name}"
+      LABELS "${labels}"
       RUN_SERIAL ${arg_ALONE}
       TIMEOUT ${arg_TIMEOUT})
   endforeach()
 endfunction()
 
-# The target tests-LABEL builds what the tests with that label run.
-function(_nimbrale_add_to_group program label)
-  if(NOT TARGET tests-${label})
-    add_custom_target(tests-${label})
-  endif()
-  add_dependencies(tests-${label} ${program})
+# A test that is a script of the build machine: COMMAND is its path and its arguments. NEEDS and
+# ALONE are as above.
+function(nimbrale_script_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "" "COMMAND;NEEDS")
+  _nimbrale_label_test(labels ${name} ${arg_NEEDS})
+  add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${arg_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" RUN_SERIAL ${arg_ALONE} TIMEOUT 600)
+endfunction()
+
+# Gives a test's labels. The target tests-LABEL builds what the tests with that label run, which for
+# this one are the remaining arguments.
+function(_nimbrale_label_test result name)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" module ${folder})
+  foreach(label all ${module} ${name})
+    if(NOT TARGET tests-${label})
+      add_custom_target(tests-${label})
+    endif()
+    add_dependencies(tests-${label} ${ARGN})
+  endforeach()
+  set(${result} ${module} ${name} PARENT_SCOPE)
 endfunction()
 
 # Applies the common keywords, which the caller has parsed.

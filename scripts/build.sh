@@ -30,12 +30,16 @@ provide_for_preset() {
 
 # compile PRESET [TARGET...], for a caller that has installed what these targets need.
 compile() {
-  local preset=$1 folder=$root/build/$1
+  local preset=$1
   shift
   # Always, since Ninja notices neither a changed preset nor a target that is new.
-  mkdir -p "$folder"
-  cmake -S "$root" --preset "$preset" >"$folder/configure.log"
-
+  configure "$preset"
   step "Building $preset: ${*:-all}"
-  cmake --build "$folder" --parallel "$jobs" --target "${@:-all}"
+  cmake --build "$root/build/$preset" --parallel "$jobs" --target "${@:-all}"
+}
+
+# configure PRESET [CMAKE_OPTION...]
+configure() {
+  mkdir -p "$root/build/$1"
+  cmake -S "$root" --preset "$@" >"$root/build/$1/configure.log"
 }
