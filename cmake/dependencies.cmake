@@ -38,14 +38,6 @@ nimbrale_dependency(utf8proc utf8proc.h LIBRARIES utf8proc DEFINITIONS UTF8PROC_
 find_package(Threads REQUIRED)
 add_library(deps::threads ALIAS Threads::Threads)
 
-# Boost.URL comes as headers, one of which has to be compiled once.
-file(CONFIGURE OUTPUT ${NIMBRALE_GENERATED_DIR}/boost_url.cpp
-     CONTENT "#include <boost/url/src.hpp>\n")
-add_library(boost_url STATIC EXCLUDE_FROM_ALL ${NIMBRALE_GENERATED_DIR}/boost_url.cpp)
-target_compile_options(boost_url PRIVATE -w)
-target_link_libraries(boost_url PUBLIC deps::boost)
-add_library(deps::url ALIAS boost_url)
-
 if(WIN32)
   # Asio's sockets, and the generator behind Boost.UUID.
   target_link_libraries(deps::boost INTERFACE ws2_32 mswsock bcrypt)
