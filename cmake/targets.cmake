@@ -71,11 +71,15 @@ function(nimbrale_tests name)
 endfunction()
 
 # A test that is a script of the build machine: COMMAND is its path and its arguments. NEEDS and
-# ALONE are as above.
+# ALONE are as above; DISPLAY gives it a virtual screen, but no session bus.
 function(nimbrale_script_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "" "COMMAND;NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE;DISPLAY" "" "COMMAND;NEEDS")
   _nimbrale_label_test(labels ${name} ${arg_NEEDS})
-  add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${arg_COMMAND})
+  set(command ${CMAKE_CURRENT_SOURCE_DIR}/${arg_COMMAND})
+  if(arg_DISPLAY)
+    list(PREPEND command xvfb-run --auto-servernum)
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" RUN_SERIAL ${arg_ALONE} TIMEOUT 600)
 endfunction()
 

@@ -1,17 +1,25 @@
-# ./dev run: the service protects a folder on the development server, both on this machine.
+# ./dev run: a folder is protected on the development server, on this machine. With a display the
+# desktop program does it (run_window.sh); without one, the service.
 
 command_run() {
   (($# <= 1)) || die "run takes one folder at most"
   [[ -d ${1:-.} ]] || die "$1 is not a folder"
+  local demo=("$root/build/linux/bin" "$root/build/run" "${1:-}")
 
   need "${build_packages[@]}" "${linux_packages[@]}" "${run_packages[@]}"
-  compile linux nimbrale-service nimbrale-devserver
-  demonstrate "$root/build/linux/bin" "$root/build/run" "${1:-}"
+  if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+    build linux nimbrale-connecteur nimbrale-devserver
+    demonstrate protect_in_window "${demo[@]}"
+  else
+    compile linux nimbrale-service nimbrale-devserver
+    demonstrate protect_with_service "${demo[@]}"
+  fi
 }
 
-# demonstrate PROGRAMS WORK [FOLDER]: until the shell is interrupted. WORK takes all that is written.
+# demonstrate HOW PROGRAMS WORK [FOLDER]: starts the server, then runs the function HOW until the
+# shell is interrupted. WORK takes all that is written.
 demonstrate() {
-  local programs=$1 work=$2 folder=${3:-$2/Exemple} server
+  local how=$1 programs=$2 work=$3 folder=${4:-$3/Exemple} server
   folder=$(realpath --canonicalize-missing -- "$folder")
 
   claim_work_folder "$folder"
@@ -20,17 +28,20 @@ demonstrate() {
   trap stop_demo_processes EXIT
   trap 'exit 130' INT
   start_devserver
-  start_service
+  "$how" "$folder"
+}
 
+protect_with_service() {
+  start_service
   log_in
-  protect "$folder"
+  protect "$1"
   follow_state
 }
 
-# The server forgets its accounts and files when it ends, so the service must forget them too.
+# The server forgets its accounts and files when it ends, so the programs must forget them too.
 claim_work_folder() {
   local folder=$1 data
-  for data in "$(realpath --canonicalize-missing "$work")"/{cloud,service}; do
+  for data in "$(realpath --canonicalize-missing "$work")"/{cloud,service,desktop}; do
     # It would be erased below, or grow for ever with the copies of its copies.
     if [[ $data/ == "${folder%/}"/* || $folder/ == "$data"/* ]]; then
       die "$folder overlaps $data: choose another folder"
@@ -39,7 +50,7 @@ claim_work_folder() {
   mkdir -p "$work"
   exec 8>"$work/lock"
   flock --nonblock 8 || die "another ./dev run is using $work"
-  rm -rf "$work"/{cloud,service,address}
+  rm -rf "$work"/{cloud,service,desktop,address}
 }
 
 make_sample() {
@@ -69,7 +80,7 @@ pause() {
   local process
   sleep 0.2
   for process in "${demo_processes[@]}"; do
-    kill -0 "$process" 2>/dev/null || die "a program has ended: see $work/service/service.log"
+    kill -0 "$process" 2>/dev/null || die "a program has ended: see its log in $work"
   done
 }
 
@@ -83,6 +94,12 @@ start_service() {
   NBRL_DATA_DIR=$work/service NBRL_SERVER=$server start_demo_process "$programs/nimbrale-service" run
   until [[ -s $work/service/ipc.json ]]; do pause; done
   step "The service runs, and logs to $work/service/service.log"
+}
+
+# What the user would do on the login page, in a browser.
+consent() {
+  step "Logging in: consenting at $1"
+  curl --fail --silent --show-error --noproxy '*' --request POST --output /dev/null "$1"
 }
 
 # ---- The local channel ----
@@ -103,8 +120,7 @@ ask_state() {
 log_in() {
   local page
   page=$(ask '{"cmd": "login_start"}' .)
-  step "Logging in: consenting at $page"
-  curl --fail --silent --show-error --noproxy '*' --request POST --output /dev/null "$page"
+  consent "$page"
   until [[ $(ask_state '.login_url == null') == true ]]; do pause; done
   [[ $(ask_state .connected) == true ]] || die "$(ask_state .login_error)"
 }

@@ -4,15 +4,32 @@ set -euo pipefail
 
 scripts=$(dirname "$0")/../../scripts
 # shellcheck source=/dev/null
-source "$scripts/common.sh" && source "$scripts/run.sh"
+source "$scripts/common.sh" && source "$scripts/run.sh" && source "$scripts/run_window.sh"
 
 scratch=$(mktemp --directory)
 trap 'cat "$scratch/output"; kill -- "-$demo" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
+# expect_output PATTERN [FILE]
 expect_output() {
   local deadline=$((SECONDS + 120))
-  until grep --quiet "$1" "$scratch/output"; do
+  until grep --quiet --no-messages "$1" "${2:-$scratch/output}"; do
     if ((SECONDS > deadline)) || ! kill -0 "$demo"; then die "never printed: $1"; fi
+    sleep 0.1
+  done
+}
+
+# Orphans stay in the group as zombies where, as in some containers, nobody collects them.
+has_live_process() {
+  grep --quiet --no-messages ") [^Z] [0-9]* $demo " /proc/[0-9]*/stat
+}
+
+# The web view's own processes end a moment after the program.
+interrupt() {
+  local deadline=$((SECONDS + 60))
+  kill -INT -- "-$demo"
+  wait "$demo" || true
+  while has_live_process; do
+    ((SECONDS < deadline)) || die "a process was left behind"
     sleep 0.1
   done
 }
@@ -23,15 +40,17 @@ set -o monitor
 # The second round finds what the first one left.
 for files in 3 4; do
   : >"$scratch/output"
-  demonstrate "$1" "$scratch/run" >>"$scratch/output" 2>&1 &
+  demonstrate protect_with_service "$1" "$scratch/run" >>"$scratch/output" 2>&1 &
   demo=$!
   expect_output "Tous vos dossiers sont protégés.*fichiers : $files,"
   [[ $(stat --format %a "$scratch/run/service") == 700 ]] || die "the data folder is open to others"
 
   echo "à suivre" >"$scratch/run/Exemple/Clients/note $files.txt"
   expect_output "Tous vos dossiers sont protégés.*fichiers : $((files + 1)),"
-
-  kill -INT -- "-$demo"
-  wait "$demo" || true
-  if kill -0 -- "-$demo" 2>/dev/null; then die "a process was left behind"; fi
+  interrupt
 done
+
+demonstrate protect_in_window "$1" "$scratch/run" >>"$scratch/output" 2>&1 &
+demo=$!
+expect_output "démarré (Poste)" "$scratch/run/desktop/data/connecteur.log"
+interrupt
