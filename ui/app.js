@@ -471,6 +471,7 @@ const STATE_PILLS = {
   confirm_deletions: pill("lv-warn", "Confirmation demandée"),
   quota_exceeded: pill("lv-err", "Espace plein"),
 };
+const PAUSED_PILL = pill("lv-warn", "En pause");
 
 /** Ids of the folders whose error list the user has unfolded. */
 const openErrors = new Set();
@@ -522,10 +523,16 @@ function pill(level, content) {
 function folderPill(folder) {
   const { auth_lost, offline_since } = state.live;
   if (folder.busy) return pill("lv-sync", [SPINNER, "Synchronisation"]);
-  if (auth_lost) return pill("lv-warn", "En pause");
+  if (auth_lost) return PAUSED_PILL;
   if (offline_since && folder.state !== "root_missing") return pill("lv-off", "Hors ligne");
-  if (folder.state === "ok" && folder.error_count > 0) return STATE_PILLS.partial;
-  return STATE_PILLS[folder.state];
+  return folder.state === "ok" ? okFolderPill(folder) : STATE_PILLS[folder.state];
+}
+
+/** The state is that of the last recorded pass: it outlives a later failure, and the engine too. */
+function okFolderPill(folder) {
+  if (folder.error_count > 0) return STATE_PILLS.partial;
+  if (folder.failure) return STATE_PILLS.error;
+  return state.live.running ? STATE_PILLS.ok : PAUSED_PILL;
 }
 
 function folderFacts(folder) {

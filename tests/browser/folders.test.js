@@ -15,6 +15,8 @@ pageTest(
       [{ state: "new" }, {}, "sync", "En attente"],
       [{ state: "ok" }, {}, "ok", "Protégé"],
       [{ state: "ok", error_count: 1 }, {}, "warn", "Fichiers en attente"],
+      [{ state: "ok", failure: "panne" }, {}, "err", "Échec"],
+      [{ state: "ok" }, { running: false }, "warn", "En pause"],
       [{ state: "partial" }, {}, "warn", "Fichiers en attente"],
       [{ state: "error" }, {}, "err", "Échec"],
       [{ state: "confirm_deletions" }, {}, "warn", "Confirmation demandée"],
@@ -46,7 +48,7 @@ pageTest("a notice explains what the status box does not", connected(), async (p
   for (const [changes, live, ...notice] of [
     [{ state: "confirm_deletions", pending_deletions: 25 }, {}, deletions("25 fichiers ont")],
     [{ state: "confirm_deletions", pending_deletions: 1 }, {}, deletions("1 fichier a")],
-    [{ state: "quota_exceeded", failure: "récente" }, {}, full],
+    [{ state: "quota_exceeded", failure: "récente", pending_deletions: 25 }, {}, full],
     [{ ...failed, busy: true }, {}, "ancienne Nouvel essai automatique."],
     [{ ...failed, failure: "récente" }, {}, "récente Nouvel essai automatique."],
     [{ ...failed, state: "ok" }, {}],

@@ -77,6 +77,11 @@ const SCREENS = {
       account: account({ used: 90 * GIB, free: 10 * GIB }),
     }),
   ],
+  stopped: [
+    warning("Le connecteur ne peut pas démarrer", "base locale du connecteur indisponible", {
+      live: { running: false, engine_error: "base locale du connecteur indisponible" },
+    }),
+  ],
   "space-full": [
     warning("Espace Nimbrale plein", "Les nouveaux fichiers ne sont plus envoyés.", {
       account: account({ used: 100 * GIB, free: 0 }),
