@@ -647,9 +647,8 @@ function folderActions({ id, local_path: path }) {
 
 // ---- Folder actions ----
 
-function folderOf(control) {
-  return state.folders.find((folder) => folder.id === Number(control.dataset.id));
-}
+const folderById = (id) => state.folders.find((folder) => folder.id === id);
+const folderOf = (control) => folderById(Number(control.dataset.id));
 
 async function addFolder(busyButton) {
   const added = await call("add_folder", {}, busyButton);
@@ -681,6 +680,9 @@ async function confirmDeletions({ id, name }, count) {
     true,
   );
   if (!confirmed) return;
+  // The command lets go of all that is missing, which may have grown while the question was open.
+  const missing = folderById(id)?.pending_deletions;
+  if (missing > count) return confirmDeletions({ id, name }, missing);
   await call("confirm_deletions", { id });
   await refresh();
 }

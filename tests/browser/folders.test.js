@@ -211,3 +211,13 @@ pageTest(
     await sees(page, "#toast", "« Photos » n'est plus protégé. Ses fichiers restent sur Nimbrale.");
   },
 );
+
+pageTest("a confirmation covers no more files than it named", twoFolders, async (page, program) => {
+  await press(page, "Confirmer les suppressions");
+  await program.show(connected({ folders: [{ ...photos, pending_deletions: 120 }] }));
+  await press(page, "Confirmer", "#confirm");
+  await sees(page, "#confirm-title", "Confirmer la suppression de 120 fichiers ?");
+  await program.received();
+  await press(page, "Confirmer", "#confirm");
+  await program.received(["confirm_deletions", { id: 7 }]);
+});
