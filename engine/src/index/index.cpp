@@ -81,12 +81,17 @@ EngineResult<bool> Index::remote_path_taken(std::string_view remote_path) {
 
 EngineResult<void> Index::finish_pass(FolderId id, FolderState state,
                                       const std::optional<std::string>& last_error,
-                                      std::int64_t pending_deletions) {
+                                      std::optional<std::int64_t> pending_deletions) {
   return conn_.execute(
-      "UPDATE folders SET state=?2, last_run_at=?3, last_error=?4, pending_deletions=?5, "
+      "UPDATE folders SET state=?2, last_run_at=?3, last_error=?4, "
+      "pending_deletions=COALESCE(?5, pending_deletions), "
       "last_success_at = CASE WHEN ?6 THEN ?3 ELSE last_success_at END WHERE id=?1",
       {id, folder_state_text(state), clock_->now_unix_secs(), last_error, pending_deletions,
        counts_as_success(state) ? 1 : 0});
+}
+
+EngineResult<void> Index::hold_deletions(FolderId id, std::int64_t count) {
+  return conn_.execute("UPDATE folders SET pending_deletions=?2 WHERE id=?1", {id, count});
 }
 
 EngineResult<void> Index::set_folder_verified(FolderId id) {

@@ -36,9 +36,14 @@ class Index {
   EngineResult<FolderId> insert_folder(const platform::Path& local_path,
                                        std::string_view remote_path);
   EngineResult<bool> remote_path_taken(std::string_view remote_path);
+
+  /// Without a count, the deletions that were held back stay so.
   EngineResult<void> finish_pass(FolderId id, FolderState state,
                                  const std::optional<std::string>& last_error,
-                                 std::int64_t pending_deletions);
+                                 std::optional<std::int64_t> pending_deletions);
+
+  /// From now on no pass deletes anything until the user confirms or no file is missing.
+  EngineResult<void> hold_deletions(FolderId id, std::int64_t count);
   EngineResult<void> set_folder_verified(FolderId id);
 
   /// Both take along all that is recorded under the folders.
@@ -77,7 +82,7 @@ class Index {
   EngineResult<void> save_upload(FolderId id, std::string_view rel, const UploadRecord& record);
   EngineResult<void> drop_upload(FolderId id, std::string_view rel);
 
-  /// Differs from an earlier answer when another connection has written since. Costs no query.
+  /// Differs from an earlier answer when another connection has written since. Reads no table.
   EngineResult<std::int64_t> data_version();
 
  private:

@@ -18,14 +18,13 @@ class SyncPass {
 
   EngineResult<PassReport> run() && {
     pass_.report(Activity::Scan, "");
-    // An unplugged disk must never look like a deletion, nor settle one that awaits the user.
+    // An unplugged disk must never look like a deletion.
     if (!platform::is_directory(pass_.folder.local_path)) {
       report_.state = FolderState::RootMissing;
-      report_.pending_deletions = static_cast<std::uint64_t>(pass_.folder.pending_deletions);
       return std::move(report_);
     }
     TRY(survey());
-    if (must_hold_deletions()) report_.pending_deletions = changes_.missing_files;
+    if (must_hold_deletions()) TRY(hold_deletions());
     if (!(holding() && found_nothing())) TRY(update_copy());
 
     if (holding()) {
@@ -53,6 +52,8 @@ class SyncPass {
   // meantime is then not taken for one that has disappeared.
   EngineResult<void> survey() {
     return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
+      const Folder current = TRY(engine_.index.folder(pass_.folder.id)).value_or(pass_.folder);
+      was_holding_ = current.pending_deletions > 0;
       scan_ = TRY(scan_folder(pass_.folder.local_path));
       changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id));
       report_.skipped = std::move(scan_.skipped);
@@ -64,10 +65,17 @@ class SyncPass {
   // of the files back must not delete the other half.
   [[nodiscard]] bool must_hold_deletions() const {
     if (confirmed_) return false;
-    if (pass_.folder.pending_deletions > 0 || found_nothing()) return true;
+    if (was_holding_ || found_nothing()) return true;
     return changes_.missing_files >= engine_.mass_delete_min &&
            static_cast<double>(changes_.missing_files) >
                engine_.mass_delete_ratio * static_cast<double>(changes_.indexed_files);
+  }
+
+  // Recorded before anything is sent: the new files of a pass that is cut short would otherwise
+  // dilute the missing ones until the next pass found them too few to ask about.
+  EngineResult<void> hold_deletions() {
+    report_.pending_deletions = changes_.missing_files;
+    return pass_.record(&Index::hold_deletions, static_cast<std::int64_t>(changes_.missing_files));
   }
 
   [[nodiscard]] bool holding() const { return report_.pending_deletions > 0; }
@@ -205,6 +213,7 @@ class SyncPass {
   const PassContext& pass_;
   Engine& engine_;
   bool confirmed_;
+  bool was_holding_ = false;
   std::optional<RemoteTree> listing_;
   LocalScan scan_;
   Changes changes_;
@@ -229,6 +238,12 @@ std::optional<std::string> message_of(const PassReport& report) {
   }
 }
 
+// A pass that could not see the folder settles no deletion that awaits the user.
+std::optional<std::int64_t> pending_deletions_of(const PassReport& report) {
+  if (report.state == FolderState::RootMissing) return std::nullopt;
+  return static_cast<std::int64_t>(report.pending_deletions);
+}
+
 }  // namespace
 
 EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
@@ -236,12 +251,11 @@ EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
   auto report = SyncPass(pass, confirmed, std::move(listing)).run();
   if (report) {
     TRY(pass.record(&Index::finish_pass, report->state, message_of(*report),
-                    static_cast<std::int64_t>(report->pending_deletions)));
+                    pending_deletions_of(*report)));
   } else if (const EngineError& error = report.error(); !error.is<EngineError::Cancelled>()) {
     const FolderState state =
         error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
-    TRY(pass.record(&Index::finish_pass, state, error.user_message(),
-                    pass.folder.pending_deletions));
+    TRY(pass.record(&Index::finish_pass, state, error.user_message(), std::nullopt));
   }
   return report;
 }

@@ -101,6 +101,18 @@ TEST_F(Deleting, KeepsHoldingUntilTheLastFileIsBack) {
   EXPECT_THAT(cloud.trash(), IsEmpty());
 }
 
+TEST_F(Deleting, KeepsHoldingWhenThePassThatAskedIsCutShort) {
+  write_many("f", 3);
+  sync();
+  for (const char* rel : {"f0", "f1", "f2"}) remove(rel);
+  write_many("chiffré", 5);
+  server.inject({"PUT"}, devserver::Fault::status(500).skipping(4).once());
+  must_fail(try_sync());
+
+  // With the four files just sent, the three missing ones are no longer over half.
+  expect_held(3);
+}
+
 TEST_F(Deleting, FollowsAChangeOfLetterCase) {
   write("Lettres/a", "x");
   sync();
