@@ -32,6 +32,7 @@ class VerifyPass {
     }
     TRY(check_copy());
     report_.sync = TRY(sync_pass(pass_, false, std::move(listing_)));
+    if (failed_check_) return fail(*failed_check_);
     if (report_.sync.state != FolderState::RootMissing) {
       TRY(pass_.record(&Index::set_folder_verified));
     }
@@ -46,7 +47,12 @@ class VerifyPass {
     // Read before the listing, which cannot show what a restore records after it was taken.
     const Entries entries = TRY(pass_.engine.index.entries(pass_.folder.id));
     TRY(list_server());
-    return check_contents(TRY(compare(entries)));
+    auto checked = check_contents(TRY(compare(entries)));
+    if (checked || checked.error().is<EngineError::Cancelled>()) return checked;
+    // The pass will fail, but only after its sync pass: every timed pass is a verify pass until one
+    // succeeds, so one file that the server cannot re-hash would stop the backup for good.
+    failed_check_ = checked.error();
+    return {};
   }
 
   EngineResult<void> list_server() {
@@ -114,6 +120,7 @@ class VerifyPass {
   DavClient& cloud_;
   std::uint64_t budget_;
   RemoteTree listing_;
+  std::optional<EngineError> failed_check_;
   VerifyReport report_;
 };
 

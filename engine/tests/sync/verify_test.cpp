@@ -69,12 +69,18 @@ TEST_F(Verifying, SpendsItsBudgetOnTheFilesCheckedLongestAgo) {
   EXPECT_EQ(verify(0).content_checked, 0U);
 }
 
-TEST_F(Verifying, DoesNotCountAsDoneWhenItFails) {
-  write("f", "x");
+TEST_F(Verifying, FailsOnAFileThatCannotBeCheckedButStillSendsTheOthers) {
+  write("bloqué", "x");
+  write("perdu", "x");
   sync();
-  server.inject({"PATCH"}, devserver::Fault::status(423));
-  must_fail(try_verify());
+  cloud.remove(remote("perdu"));
+  write("nouveau", "x");
+  server.inject({"PATCH", "bloqué"}, devserver::Fault::status(423));
+
+  EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Http>());
+
   EXPECT_EQ(folder().last_verify_at, std::nullopt);
+  EXPECT_EQ(on_server(), on_disk());
 }
 
 }  // namespace
