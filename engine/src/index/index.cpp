@@ -129,6 +129,10 @@ EngineResult<std::map<std::string, Entry>> Index::entries(FolderId id) {
   return all;
 }
 
+EngineResult<bool> Index::has_entry(FolderId id, std::string_view rel) {
+  return TRY(conn_.integer("SELECT 1 FROM entries WHERE folder_id=?1 AND rel=?2", {id, rel})) != 0;
+}
+
 EngineResult<void> Index::for_each_entry(FolderId id, const EntryVisitor& visit) {
   return conn_.for_each_row(
       "SELECT rel, is_dir, size, mtime_ns, sha256, fileid, verified_at FROM entries "

@@ -58,6 +58,7 @@ class Index {
   EngineResult<void> write_under(const Folder& folder, const Work& work);
 
   EngineResult<std::map<std::string, Entry>> entries(FolderId id);
+  EngineResult<bool> has_entry(FolderId id, std::string_view rel);
 
   /// As `entries`, without holding them all in memory.
   EngineResult<void> for_each_entry(FolderId id, const EntryVisitor& visit);

@@ -45,6 +45,12 @@ EngineResult<Downloaded> download(DavClient& cloud, const DavEntry& entry, const
                         {path, entry.mtime, [&] { return other_names.unique_restore_path(); }});
 }
 
+bool is_missing_or_empty(const Path& directory) {
+  bool found = false;
+  platform::list_directory(directory, [&](std::string_view, const auto&) { found = true; });
+  return !found;
+}
+
 // As the scan would name it, whatever way the request spelled it.
 std::string canonical_rel(std::string_view rel) {
   std::string canonical;
@@ -70,16 +76,29 @@ EngineResult<void> Restorer::check_name() {
 
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
+  TRY(hold_deletions_of_lost_folder());
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
   return std::move(report_);
 }
 
 EngineResult<Path> Restorer::restore_version(const DavEntry& version) {
+  TRY(hold_deletions_of_lost_folder());
   FreeNames names(TRY(targets_.restore_target_path("")),
                   "version du " + restore_date_text(version.mtime));
   Path path = TRY(download(engine_.cloud, version, names.unique_restore_path(), names)).path;
   if (parse_sha256_checksum(version)) TRY(checked_hash(rel_, version, path));
   return path;
+}
+
+// No pass deletes unasked while the folder is missing or empty. The first file written into it
+// ends that, and the next pass would take all that is not back yet for deleted.
+EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
+  if (!in_place_ || !is_missing_or_empty(folder_.local_path)) return {};
+  Index& index = engine_.index;
+  return index.write_under(folder_, [&]() -> EngineResult<void> {
+    const FolderStats indexed = TRY(index.stats(folder_.id));
+    return index.hold_deletions(folder_.id, indexed.files);
+  });
 }
 
 EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {
@@ -113,6 +132,7 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   }
   FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
   const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
+  const bool was_indexed = TRY(engine_.index.has_entry(folder_.id, rel));
   const Downloaded written = TRY(download(engine_.cloud, entry, first_choice, names));
   ++report_.files;
   report_.bytes += written.bytes;
@@ -120,15 +140,15 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   if (written.path != target) {
     report_.renamed.emplace_back(target, written.path);
   } else if (in_place_) {
-    return record(rel, entry, target);
+    return record(rel, entry, target, was_indexed);
   }
   if (parse_sha256_checksum(entry)) TRY(checked_hash(rel, entry, written.path));
   return {};
 }
 
 // So that the next pass does not send back what has just come from the server.
-EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry,
-                                    const Path& path) {
+EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry, const Path& path,
+                                    bool was_indexed) {
   // The state comes first: an edit made while the file is hashed then shows as a change.
   const LocalEntry state = TRY(local_state(path));
   Entry restored;
@@ -136,8 +156,12 @@ EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entr
   restored.mtime_ns = state.mtime_ns;
   restored.sha256 = TRY(checked_hash(rel, entry, path));
   restored.fileid = entry.fileid;
-  return engine_.index.write_under(
-      folder_, [&] { return engine_.index.put_entry(folder_.id, rel, restored); });
+  Index& index = engine_.index;
+  return index.write_under(folder_, [&]() -> EngineResult<void> {
+    // A pass has deleted the copy during the download: the file must be sent again after all.
+    if (was_indexed && !TRY(index.has_entry(folder_.id, rel))) return {};
+    return index.put_entry(folder_.id, rel, restored);
+  });
 }
 
 }  // namespace nimbrale

@@ -25,12 +25,13 @@ class Restorer {
   EngineResult<platform::Path> restore_version(const DavEntry& version);
 
  private:
+  EngineResult<void> hold_deletions_of_lost_folder();
   EngineResult<void> restore_tree(const DavEntry& root, const std::stop_token& stop);
   EngineResult<void> restore_entry(std::string_view sub, const DavEntry& entry);
   EngineResult<void> restore_file(const std::string& rel, const DavEntry& entry,
                                   const platform::Path& target);
   EngineResult<void> record(const std::string& rel, const DavEntry& entry,
-                            const platform::Path& path);
+                            const platform::Path& path, bool was_indexed);
 
   Engine& engine_;
   const Folder& folder_;

@@ -47,6 +47,33 @@ TEST_F(Restoring, BringsATreeBackWithItsTimesAndSendsNothingAfterwards) {
   EXPECT_EQ(must(restore("")).identical, 3U);
 }
 
+TEST_F(Restoring, IntoAMissingRootLetsNoPassDeleteWhatIsNotBackYet) {
+  write_many("f", 3);
+  sync();
+  const auto original = on_disk();
+  disk.remove("Docs");
+  sync();
+
+  must(restore("f0"));
+
+  EXPECT_EQ(sync().pending_deletions, 2U);
+  must(restore(""));
+  EXPECT_EQ(on_disk(), original);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
+TEST_F(Restoring, DoesNotTakeForSentAFileThatAPassDeletesMeanwhile) {
+  write_many("f", 2);
+  sync();
+  remove("f0");
+  server.inject({"GET", "f0"}, Fault::hook([&](const auto&) { sync(); }).after_handling().once());
+
+  must(restore("f0"));
+
+  EXPECT_EQ(sync().uploaded, 1U);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Restoring, ElsewhereKeepsTheItemsNameAndRecordsNothing) {
   cloud.put(remote("a/b/c/f"), "x");
 
