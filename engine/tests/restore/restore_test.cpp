@@ -103,6 +103,10 @@ TEST_F(Restoring, WritesBesideWhatDiffers) {
     EXPECT_EQ(disk.read(local(copy)), "serveur");
   }
   EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+
+  cloud.put(remote("sans empreinte"), "serveur", {.with_checksum = false});
+  write("sans empreinte", "local");
+  EXPECT_EQ(must(restore("sans empreinte")).renamed.size(), 1U);
 }
 
 TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
@@ -120,7 +124,7 @@ TEST_F(Restoring, LeavesNoHalfWrittenFileWhenTheConnectionIsCut) {
   cloud.put(remote("f"), std::string(300'000, 'x'));
   server.inject({"GET"}, Fault::cut().after_body_bytes(100'000).once());
 
-  EXPECT_TRUE(must_fail(restore("f")).is<EngineError::Network>());
+  EXPECT_TRUE(must_fail(restore("")).is<EngineError::Network>());
   EXPECT_FALSE(disk.exists(local("f")));
 
   must(restore("f"));
@@ -201,6 +205,30 @@ TEST_F(Restoring, GivesAVersionANameOfItsOwn) {
 
   EXPECT_EQ(disk.read(copy), "ancien");
   EXPECT_EQ(must_fail(restore_version("1700000500")).text(), "version introuvable");
+}
+
+TEST_F(Restoring, ChecksAVersionForWhichTheServerGivesAChecksum) {
+  cloud.put(remote("f"), "ancien", {.mtime = 1'700'000'000});
+  cloud.put(remote("f"), "récent", {.mtime = 1'700'000'500});
+  const std::string listing = fmt::format(
+      "<multistatus><response><href>/remote.php/dav/versions/{}/versions/{}/1700000000</href>"
+      "<checksum>SHA256:00</checksum></response></multistatus>",
+      server.access().user_id, cloud.stat(remote("f")).value().id);
+  server.inject({"PROPFIND", "/versions/"}, Fault::answer(207, listing));
+
+  EXPECT_EQ(must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
+            "« f » a été restauré mais ne correspond pas à son empreinte sur Nimbrale");
+}
+
+TEST_F(Restoring, AVersionIntoAnEmptiedFolderLetsNoPassDeleteTheFile) {
+  cloud.put(remote("f"), "ancien", {.mtime = 1'500'000'000});
+  write("f", "récent");
+  sync();
+  remove("f");
+
+  must(dispatcher.restore_version(folder(), "f", "1500000000", {}));
+
+  EXPECT_EQ(sync().pending_deletions, 1U);
 }
 
 TEST_F(Restoring, UndeletesIntoAFolderThatIsGoneMeanwhile) {

@@ -69,6 +69,13 @@ TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDay) {
   EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
 }
 
+TEST_F(Loop, RunsANewFolderAsSoonAsItIsWoken) {
+  tick_after(0s);
+  add_second_folder();
+  control.wake();
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "verify 2"));
+}
+
 TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
   server.inject({}, Fault::status(500));
   std::chrono::seconds wait = 0s;
@@ -145,6 +152,10 @@ TEST(Schedule, WaitsForChangesToSettleAndIgnoresThemWhileBackingOff) {
   schedule.note_failure(1, start + 9s);
   EXPECT_EQ(schedule.due(1, start + 68s), Schedule::Due::No);
   EXPECT_EQ(schedule.due(1, start + 69s), Schedule::Due::Timer);
+
+  schedule.note_success(1, start + 69s);
+  schedule.note_change(1, start + 70s);
+  EXPECT_EQ(schedule.due(1, start + 75s), Schedule::Due::Changes);
 }
 
 }  // namespace

@@ -113,6 +113,34 @@ TEST_F(Deleting, KeepsHoldingWhenThePassThatAskedIsCutShort) {
   expect_held(3);
 }
 
+TEST_F(Deleting, HonoursAHoldThatCameAfterThePassBegan) {
+  write_many("f", 2);
+  sync();
+  remove("f0");
+  const auto hold = [&](const auto&) { must(open_engine().index.hold_deletions(id, 2)); };
+  server.inject({"PROPFIND"}, devserver::Fault::hook(hold).once());
+
+  EXPECT_EQ(verify().sync.pending_deletions, 1U);
+}
+
+TEST_F(Deleting, LeavesToTheNextPassWhatWasRefusedOrStopped) {
+  write_many("f", 3);
+  sync();
+  remove("f0");
+  remove("f1");
+  server.inject({"DELETE"}, devserver::Fault::status(423).once());
+  must_fail(try_sync());
+  EXPECT_EQ(folder().state, FolderState::Error);
+
+  server.inject({"DELETE"}, devserver::Fault::hook([&](const auto&) { stop.request_stop(); }));
+  EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
+  EXPECT_THAT(on_server(), testing::ElementsAre(testing::Key("f1"), testing::Key("f2")));
+
+  stop = std::stop_source();
+  sync();
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Deleting, FollowsAChangeOfLetterCase) {
   write("Lettres/a", "x");
   sync();

@@ -62,6 +62,18 @@ TEST_F(Sending, SendsAnEditButNotATouch) {
   EXPECT_EQ(requests(), 0U);
 }
 
+TEST_F(Sending, NoticesAnEditThatKeepsTheTimeOrTurnsItBack) {
+  disk.write(local("même date"), "avant", 1'500'000'000);
+  disk.write(local("plus ancien"), "avant", 1'500'000'000);
+  sync();
+  disk.write(local("même date"), "plus long", 1'500'000'000);
+  disk.write(local("plus ancien"), "autre", 1'400'000'000);
+
+  sync();
+
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
   for (const char* rel : {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f"}) {
     write(rel, "local");

@@ -83,5 +83,15 @@ TEST_F(Verifying, FailsOnAFileThatCannotBeCheckedButStillSendsTheOthers) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+TEST_F(Verifying, EndsAtAStopWithoutItsSyncPass) {
+  write_many("f", 2);
+  sync();
+  server.inject({"PATCH"}, devserver::Fault::hook([&](const auto&) { stop.request_stop(); }));
+
+  EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Cancelled>());
+
+  EXPECT_THAT(activities, ElementsAre(testing::Field(&Activity::action, Activity::Verify)));
+}
+
 }  // namespace
 }  // namespace nimbrale
