@@ -19,6 +19,8 @@ class Comparison {
       compare(*next_++, entry);
     } else if (!scan_.keeps(rel)) {
       add_missing(rel, entry, changes_.deletions);
+    } else if (!entry.is_dir && !scan_.kept.contains(rel)) {
+      changes_.has_unseen_files = true;
     }
   }
 

@@ -31,6 +31,7 @@ struct Changes {
   std::uint64_t indexed_files = 0;
   std::uint64_t unchanged_files = 0;
   bool index_is_empty = true;
+  bool has_unseen_files = false;  ///< In a directory that cannot be read: they may be missing too.
 };
 
 /// One walk along both sides. It keeps nothing of an unchanged item.

@@ -16,7 +16,7 @@ class SyncPass {
   SyncPass(const PassContext& pass, bool confirmed, std::optional<RemoteTree> listing)
       : pass_(pass), engine_(pass.engine), confirmed_(confirmed), listing_(std::move(listing)) {}
 
-  EngineResult<PassReport> run() && {
+  EngineResult<PassReport> run() {
     pass_.report(Activity::Scan, "");
     // An unplugged disk must never look like a deletion.
     if (!platform::is_directory(pass_.folder.local_path)) {
@@ -32,8 +32,15 @@ class SyncPass {
     } else if (!report_.errors.empty()) {
       report_.state = FolderState::Partial;
     }
+    if (holding() || confirmed_ || (was_holding_ && !changes_.has_unseen_files)) {
+      held_count_ = static_cast<std::int64_t>(report_.pending_deletions);
+    }
     return std::move(report_);
   }
+
+  /// The deletions that await the user after `run`; none to leave the count as it is, since a pass
+  /// that could not see all the files settles nothing.
+  [[nodiscard]] std::optional<std::int64_t> held_count() const { return held_count_; }
 
  private:
   EngineResult<void> update_copy() {
@@ -75,6 +82,7 @@ class SyncPass {
   // dilute the missing ones until the next pass found them too few to ask about.
   EngineResult<void> hold_deletions() {
     report_.pending_deletions = changes_.missing_files;
+    if (!holding()) return {};
     return pass_.record(&Index::hold_deletions, static_cast<std::int64_t>(changes_.missing_files));
   }
 
@@ -214,6 +222,7 @@ class SyncPass {
   Engine& engine_;
   bool confirmed_;
   bool was_holding_ = false;
+  std::optional<std::int64_t> held_count_;
   std::optional<RemoteTree> listing_;
   LocalScan scan_;
   Changes changes_;
@@ -238,20 +247,14 @@ std::optional<std::string> message_of(const PassReport& report) {
   }
 }
 
-// A pass that could not see the folder settles no deletion that awaits the user.
-std::optional<std::int64_t> pending_deletions_of(const PassReport& report) {
-  if (report.state == FolderState::RootMissing) return std::nullopt;
-  return static_cast<std::int64_t>(report.pending_deletions);
-}
-
 }  // namespace
 
 EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
                                    std::optional<RemoteTree> listing) {
-  auto report = SyncPass(pass, confirmed, std::move(listing)).run();
+  SyncPass sync(pass, confirmed, std::move(listing));
+  auto report = sync.run();
   if (report) {
-    TRY(pass.record(&Index::finish_pass, report->state, message_of(*report),
-                    pending_deletions_of(*report)));
+    TRY(pass.record(&Index::finish_pass, report->state, message_of(*report), sync.held_count()));
   } else if (const EngineError& error = report.error(); !error.is<EngineError::Cancelled>()) {
     const FolderState state =
         error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;

@@ -1,4 +1,5 @@
 #include "engine/tests/protected_folder.h"
+#include "platform/testing/unreadable.h"
 
 namespace nimbrale {
 namespace {
@@ -89,6 +90,12 @@ TEST_F(Deleting, KeepsHoldingUntilTheLastFileIsBack) {
   disk.rename("Docs", "Débranché");
   sync();
   disk.rename("Débranché", "Docs");
+  expect_held(1);
+
+  {
+    const platform::test::Unreadable hidden(disk.at(local("d")));
+    EXPECT_EQ(sync().state, FolderState::Partial);
+  }
   expect_held(1);
 
   write("neuf", "x");
