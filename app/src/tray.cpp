@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "app/src/configuration.h"
 #include "app/src/embedded.h"
 
 namespace nimbrale {
@@ -54,7 +55,9 @@ platform::SystemResult<platform::Tray*> build_tray(const Shell& shell) {
 }
 
 void show_overall(platform::Tray& tray, const Overall& overall) {
-  (void)tray.set_image(tray_image(overall.level));
+  if (const auto shown = tray.set_image(tray_image(overall.level)); !shown) {
+    kShellLog.error("icône intégrée : {}", shown.error().text());
+  }
   tray.set_tooltip("Nimbrale — " + overall.title);
 }
 
