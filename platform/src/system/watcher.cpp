@@ -31,7 +31,7 @@ class RootWatch {
   SystemResult<void> start() {
     const auto opening = std::make_shared<std::promise<SystemResult<void>>>();
     auto opened = opening->get_future();
-    auto thread = Thread::start("surveillance", [this, opening] { run(std::move(*opening)); });
+    auto thread = Thread::start("changements", [this, opening] { run(std::move(*opening)); });
     if (!thread) return fail(SystemError{.message = thread.error()});
     thread_ = std::move(*thread);
     return opened.get();
