@@ -253,14 +253,17 @@ EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
                                    std::optional<RemoteTree> listing) {
   SyncPass sync(pass, confirmed, std::move(listing));
   auto report = sync.run();
-  if (report) {
-    TRY(pass.record(&Index::finish_pass, report->state, message_of(*report), sync.held_count()));
-  } else if (const EngineError& error = report.error(); !error.is<EngineError::Cancelled>()) {
-    const FolderState state =
-        error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
-    TRY(pass.record(&Index::finish_pass, state, error.user_message(), std::nullopt));
-  }
+  if (!report) return fail(record_failure(pass, report.error()));
+  TRY(pass.record(&Index::finish_pass, report->state, message_of(*report), sync.held_count()));
   return report;
+}
+
+EngineError record_failure(const PassContext& pass, const EngineError& error) {
+  if (error.is<EngineError::Cancelled>()) return error;
+  const FolderState state =
+      error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
+  const auto recorded = pass.record(&Index::finish_pass, state, error.user_message(), std::nullopt);
+  return recorded ? error : recorded.error();
 }
 
 }  // namespace nimbrale

@@ -15,4 +15,8 @@ namespace nimbrale {
 EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
                                    std::optional<RemoteTree> listing = std::nullopt);
 
+/// Makes the folder's state tell that a pass has failed, unless it was only cancelled. Gives the
+/// error to end the pass with.
+EngineError record_failure(const PassContext& pass, const EngineError& error);
+
 }  // namespace nimbrale

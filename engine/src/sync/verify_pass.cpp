@@ -30,7 +30,8 @@ class VerifyPass {
       report_.sync = TRY(sync_pass(pass_, false));
       return std::move(report_);
     }
-    TRY(check_copy());
+    // No sync pass follows such a failure, so the folder's last state can no longer be vouched for.
+    if (auto checked = check_copy(); !checked) return fail(record_failure(pass_, checked.error()));
     report_.sync = TRY(sync_pass(pass_, false, std::move(listing_)));
     if (failed_check_) return fail(*failed_check_);
     if (report_.sync.state != FolderState::RootMissing) {

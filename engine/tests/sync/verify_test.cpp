@@ -93,5 +93,13 @@ TEST_F(Verifying, EndsAtAStopWithoutItsSyncPass) {
   EXPECT_THAT(activities, ElementsAre(testing::Field(&Activity::action, Activity::Verify)));
 }
 
+TEST_F(Verifying, DoesNotLeaveAFolderOkWhenItCannotListItsCopy) {
+  sync();
+  write("pas encore envoyé", "x");
+  server.inject({"PROPFIND"}, devserver::Fault::status(500));
+  must_fail(try_verify());
+  EXPECT_EQ(folder().state, FolderState::Error);
+}
+
 }  // namespace
 }  // namespace nimbrale
