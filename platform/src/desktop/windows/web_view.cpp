@@ -36,8 +36,9 @@ std::wstring header_lines(const PageResource& resource) {
 // The stream holds a copy: the runtime reads it later, on another thread.
 SystemResult<ComPtr<IStream>> stream_of(const std::string& bytes) {
   ComPtr<IStream> stream;
-  stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                  static_cast<UINT>(bytes.size())));
+  // Not `Attach`: MinGW's takes a reference of its own, so the stream would never be freed.
+  *stream.GetAddressOf() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                             static_cast<UINT>(bytes.size()));
   if (stream.Get() == nullptr) return fail(com_error(E_OUTOFMEMORY));
   return stream;
 }

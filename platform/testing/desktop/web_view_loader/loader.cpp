@@ -183,6 +183,8 @@ HRESULT create_controller(Object* self, HWND parent, void* handler) {
 HRESULT create_response(Object* self, IStream* content, int status, LPCWSTR, LPCWSTR headers,
                         Object** response) {
   self->check();
+  content->AddRef();
+  if (content->Release() != 1) violation("the content has a reference that nobody will give back");
   std::string body;
   std::array<char, 4096> piece{};
   for (ULONG size = 0; SUCCEEDED(content->Read(piece.data(), piece.size(), &size)) && size > 0;) {
