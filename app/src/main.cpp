@@ -5,6 +5,7 @@
 #include "app/src/startup/failure.h"
 #include "app/src/startup/options.h"
 #include "platform/src/system/environment.h"
+#include "platform/src/system/process.h"
 #include "platform/src/system/thread_names.h"
 
 int main() {
@@ -29,5 +30,5 @@ int main() {
 
   // A restore or a late engine may still be at work, and quitting must not wait for them: the
   // process ends with every object, static ones included, left standing for those threads.
-  std::_Exit(code ? *code : report_start_failure(code.error()));
+  platform::exit_process(code ? *code : report_start_failure(code.error()));
 }
