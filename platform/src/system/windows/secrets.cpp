@@ -12,8 +12,10 @@
 
 #include "base/src/unicode.h"
 #include "platform/src/system/file.h"
+#include "platform/src/system/file_system.h"
 #include "platform/src/system/windows/call.h"
-#include "platform/src/system/windows/open.h"
+#include "platform/src/system/windows/extended_path.h"
+#include "platform/src/system/windows/handle.h"
 #include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
@@ -73,14 +75,13 @@ SystemResult<std::wstring> own_user_sid() {
   return std::wstring(text);
 }
 
-SystemResult<void> restrict_access(const Handle& file) {
+SystemResult<LocalMemory> private_descriptor() {
   const std::wstring user = TRY(own_user_sid());
   const std::wstring rights = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + user + L")";
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   TRY(check(ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
                                                                  &descriptor, nullptr)));
-  const LocalMemory owner(descriptor, LocalFree);
-  return check(SetKernelObjectSecurity(file.get(), DACL_SECURITY_INFORMATION, descriptor));
+  return LocalMemory(descriptor, LocalFree);
 }
 
 }  // namespace
@@ -131,8 +132,15 @@ SystemResult<void> delete_credential(const CredentialName& name) {
 }
 
 SystemResult<void> write_private_file(const Path& path, std::string_view bytes) {
-  const Handle file = TRY(open_shared(path, WRITE_DAC, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-  TRY(restrict_access(file));
+  // Always a new file: whoever made a former one owns it or holds it open, whatever its rights say.
+  (void)remove_file(path);
+  const LocalMemory descriptor = TRY(private_descriptor());
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
+  // Without FILE_SHARE_DELETE, so that nobody swaps the file before it is written.
+  const Handle file(CreateFileW(extended_path(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &security, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fail(SystemError::last());
   return write_file(path, bytes);
 }
 

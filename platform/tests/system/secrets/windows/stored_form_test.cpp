@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/src/scope_exit.h"
+#include "platform/src/system/file.h"
 #include "platform/src/system/secrets.h"
 #include "platform/src/system/windows/extended_path.h"
 #include "tests/support/expect.h"
@@ -59,6 +60,18 @@ TEST(PrivateFile, TakesAwayWhatAFormerFileAllowed) {
   for (const char* group : {";WD)", ";BU)", ";AU)"}) {
     EXPECT_EQ(std::string_view(text).find(group), std::string_view::npos) << text;
   }
+}
+
+TEST(PrivateFile, NeverWritesIntoAFileThatSomebodyHasPlanted) {
+  const TempDir dir;
+  dir.write("token", "");
+  File planted = must(File::open_read(dir.at("token")));
+
+  // Succeeds or not, as the system frees the name of an open file at once or later.
+  (void)write_private_file(dir.at("token"), "secret");
+
+  std::array<char, 16> buffer{};
+  EXPECT_EQ(must(planted.read(buffer)), 0U);
 }
 
 }  // namespace
