@@ -1,44 +1,13 @@
 #include "platform/src/desktop/windows/single_instance.h"
 
-#include <sddl.h>
-
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/security.h"
 #include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
-namespace {
-
-using LocalMemory = std::unique_ptr<void, decltype(&LocalFree)>;
-
-// "S-1-5-21-…": the same with and without administrator rights.
-SystemResult<std::wstring> user_identifier() {
-  struct {
-    TOKEN_USER user;
-    BYTE room_for_identifier[SECURITY_MAX_SID_SIZE];
-  } record{};
-  DWORD size = 0;
-  LPWSTR text = nullptr;
-  TRY(check(
-      GetTokenInformation(GetCurrentProcessToken(), TokenUser, &record, sizeof record, &size)));
-  TRY(check(ConvertSidToStringSidW(record.user.User.Sid, &text)));
-  const LocalMemory owner(text, LocalFree);
-  return text;
-}
-
-// What an elevated process creates is by default for administrators only.
-SystemResult<LocalMemory> rights_for(const std::wstring& user) {
-  const std::wstring rule = L"D:(A;;GA;;;" + user + L")";
-  PSECURITY_DESCRIPTOR rights = nullptr;
-  TRY(check(ConvertStringSecurityDescriptorToSecurityDescriptorW(rule.c_str(), SDDL_REVISION_1,
-                                                                 &rights, nullptr)));
-  return LocalMemory(rights, LocalFree);
-}
-
-}  // namespace
 
 // Waits for a callback that is under way.
 SingleInstance::~SingleInstance() {
@@ -47,8 +16,9 @@ SingleInstance::~SingleInstance() {
 
 SystemResult<Instance> SingleInstance::claim(std::string_view identifier,
                                              std::function<void()> on_second_launch) {
-  const std::wstring user = TRY(user_identifier());
-  const LocalMemory rights = TRY(rights_for(user));
+  const std::wstring user = TRY(own_user_sid());
+  // What an elevated process creates is by default for administrators only.
+  const LocalMemory rights = TRY(security_descriptor(L"D:(A;;GA;;;" + user + L")"));
   SECURITY_ATTRIBUTES attributes{.nLength = sizeof attributes,
                                  .lpSecurityDescriptor = rights.get()};
   // "Local" is the session: a window could not be shown to the user in another one.

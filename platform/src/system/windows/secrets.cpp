@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include <dpapi.h>
-#include <sddl.h>
 #include <wincred.h>
 
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -16,12 +14,11 @@
 #include "platform/src/system/windows/call.h"
 #include "platform/src/system/windows/extended_path.h"
 #include "platform/src/system/windows/handle.h"
+#include "platform/src/system/windows/security.h"
 #include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
 namespace {
-
-using LocalMemory = std::unique_ptr<void, decltype(&LocalFree)>;
 
 DATA_BLOB blob_of(std::string_view bytes) {
   return {static_cast<DWORD>(bytes.size()),
@@ -57,31 +54,6 @@ SystemResult<std::string> text_of(const CREDENTIALW& credential) {
     return fail(SystemError::from_code(ERROR_INVALID_DATA));
   }
   return text;
-}
-
-SystemResult<std::wstring> own_user_sid() {
-  HANDLE opened = nullptr;
-  TRY(check(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)));
-  const Handle token(opened);
-  struct {
-    TOKEN_USER user;
-    std::array<BYTE, SECURITY_MAX_SID_SIZE> room_for_sid;
-  } answer{};
-  DWORD size = 0;
-  TRY(check(GetTokenInformation(token.get(), TokenUser, &answer, sizeof answer, &size)));
-  wchar_t* text = nullptr;
-  TRY(check(ConvertSidToStringSidW(answer.user.User.Sid, &text)));
-  const LocalMemory owner(text, LocalFree);
-  return std::wstring(text);
-}
-
-SystemResult<LocalMemory> private_descriptor() {
-  const std::wstring user = TRY(own_user_sid());
-  const std::wstring rights = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + user + L")";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  TRY(check(ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
-                                                                 &descriptor, nullptr)));
-  return LocalMemory(descriptor, LocalFree);
 }
 
 }  // namespace
@@ -134,7 +106,9 @@ SystemResult<void> delete_credential(const CredentialName& name) {
 SystemResult<void> write_private_file(const Path& path, std::string_view bytes) {
   // Always a new file: whoever made a former one owns it or holds it open, whatever its rights say.
   (void)remove_file(path);
-  const LocalMemory descriptor = TRY(private_descriptor());
+  const std::wstring user = TRY(own_user_sid());
+  const LocalMemory descriptor =
+      TRY(security_descriptor(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + user + L")"));
   SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
   // Without FILE_SHARE_DELETE, so that nobody swaps the file before it is written.
   const Handle file(CreateFileW(extended_path(path).c_str(), GENERIC_READ,
