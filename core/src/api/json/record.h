@@ -22,9 +22,9 @@ template <class T>
 concept HasForm = !std::is_null_pointer_v<decltype(kForm<T>)>;
 
 template <class T>
-constexpr bool kIsOptional = false;
+inline constexpr bool kIsOptional = false;
 template <class T>
-constexpr bool kIsOptional<std::optional<T>> = true;
+inline constexpr bool kIsOptional<std::optional<T>> = true;
 
 template <class T>
 struct Field {
