@@ -22,10 +22,10 @@ class AccountStore {
   void remove() const;
 
  private:
-  bool in_file_;
-
-  /// Guarded because Windows refuses to replace a file that another thread is reading.
-  Guarded<platform::Path> file_;
+  /// The file, or none for the credential store. One thread uses either at a time: Windows refuses
+  /// to replace a file that is being read, and Wine overruns its buffer when a credential grows
+  /// while it reads it.
+  Guarded<std::optional<platform::Path>> file_;
 };
 
 }  // namespace nimbrale

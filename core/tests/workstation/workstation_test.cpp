@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "core/tests/support/backend_fixture.h"
 #include "platform/src/system/secrets.h"
 
@@ -39,6 +41,20 @@ TEST_F(Workstation, KeepsItsAccountInTheCredentialStoreFromLoginToLogout) {
   must(ask(Request::Logout{}));
   EXPECT_FALSE(platform::read_credential(kCredential));
   EXPECT_TRUE(server_.valid_passwords().empty());
+}
+
+TEST_F(Workstation, NeverReadsACredentialThatIsHalfWritten) {
+  const Account account{"s", "l", std::string(500, 'p'), "u"};
+  const std::jthread reader([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      EXPECT_EQ(accounts_.load().value_or(account), account);
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    must(accounts_.save(account));
+    accounts_.remove();
+  }
 }
 
 }  // namespace
