@@ -39,8 +39,8 @@ find_package(Threads REQUIRED)
 add_library(deps::threads ALIAS Threads::Threads)
 
 if(WIN32)
-  # Asio's sockets, and the generator behind Boost.UUID.
-  target_link_libraries(deps::boost INTERFACE ws2_32 mswsock bcrypt)
+  # Asio's sockets.
+  target_link_libraries(deps::boost INTERFACE ws2_32 mswsock)
 else()
   nimbrale_dependency(curl curl/curl.h LIBRARIES curl)
   nimbrale_dependency(openssl openssl/evp.h LIBRARIES ssl crypto)
