@@ -1,5 +1,7 @@
 #include "app/src/watch/watch.h"
 
+#include <fmt/core.h>
+
 #include "app/tests/support/shell_fixture.h"
 
 namespace nimbrale {
@@ -46,15 +48,16 @@ TEST_F(WatchTest, NoticesNameTheFolderAndThePlace) {
     const std::string place = word;
     EXPECT_THAT(
         cycle(state, "notify"),
-        ElementsAre(action + "« Devis » est introuvable sur " + place +
-                        ". Rien n'a été supprimé sur Nimbrale.",
-                    action + "De nombreux fichiers ont disparu de « Photos ». Rien n'a été "
-                             "supprimé sur Nimbrale : ouvrez Nimbrale pour vérifier.",
-                    action + "Votre espace Nimbrale est plein : les nouveaux fichiers ne sont "
-                             "plus protégés.",
-                    "notify Nimbrale : reconnexion nécessaire | Vos dossiers ne sont plus "
-                    "protégés tant que " +
-                        place + " n'est pas reconnecté."));
+        ElementsAre(
+            fmt::format("{}« Devis » est introuvable sur {}. Rien n'a été supprimé sur Nimbrale.",
+                        action, place),
+            action + "De nombreux fichiers ont disparu de « Photos ». Rien n'a été "
+                     "supprimé sur Nimbrale : ouvrez Nimbrale pour vérifier.",
+            action + "Votre espace Nimbrale est plein : les nouveaux fichiers ne sont "
+                     "plus protégés.",
+            "notify Nimbrale : reconnexion nécessaire | Vos dossiers ne sont plus "
+            "protégés tant que " +
+                place + " n'est pas reconnecté."));
   }
 }
 

@@ -30,9 +30,9 @@ TEST_F(Faults, StrikeInTurnAndOnlyWhatTheyMatch) {
   EXPECT_EQ(send("PUT", file("other"), {}, "x").status, 201);
   EXPECT_EQ(send("GET", file("é")).status, 404);
 
-  std::vector<int> statuses;
-  for (int i = 0; i < 5; ++i) {
-    statuses.push_back(send("PUT", file("é"), {}, std::to_string(i)).status);
+  std::vector<int> statuses(5);
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    statuses[i] = send("PUT", file("é"), {}, std::to_string(i)).status;
   }
   EXPECT_THAT(statuses, ElementsAre(201, 503, 503, 423, 423));
   EXPECT_EQ(device_.read("é"), "0");

@@ -119,7 +119,7 @@ class SyncPass {
     for (const ScannedItem* directory : changes_.new_dirs) {
       if (rel_is_within_any(directory->rel, blocked_)) continue;
       TRY(pass_.checkpoint());
-      const auto created = create_directory(directory->rel);
+      auto created = create_directory(directory->rel);
       if (created) continue;
       if (created.error().is_fatal()) return created;
       // The pass will fail, but one name that the server refuses must not leave all the other

@@ -79,7 +79,6 @@ SystemResult<std::unique_ptr<Desktop>> open_desktop() {
 }  // namespace nimbrale::platform
 
 // Read by LeakSanitizer: these libraries keep some memory for the life of the process.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libglib-2.0\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n";
 }

@@ -16,7 +16,7 @@ class ScreenReader {
   [[nodiscard]] bool sees_window() const;
 
   /// These two wait for the text to show, and otherwise throw with all that does show.
-  void await_text(std::string_view text) const;
+  void await_text(std::string_view wanted) const;
 
   /// Presses the last of the enabled buttons that bear exactly this label: a dialog's rather than
   /// one behind it.
