@@ -6,6 +6,7 @@ command_test() {
     return
   fi
   command_format --check
+  command_tidy ""
   run_tests asan
   run_tests tsan core
   run_tests windows
