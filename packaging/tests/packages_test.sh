@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# packages_test.sh PACKAGES VERSION PROGRAMS LOADER, in the Wine of ./dev. LOADER is a stand-in.
+# packages_test.sh PACKAGES VERSION PROGRAMS LOADER
+#
+# Runs in a Wine whose services have the same NBRL_DATA_DIR as it. LOADER is a stand-in.
 set -euo pipefail
 
 packages=$1 version=$2 programs=$3 loader=$4
 assemble=$(dirname "$(realpath "$0")")/../assemble.sh
 work=$(mktemp --directory)
 installed=$WINEPREFIX/drive_c/Program\ Files/Nimbrale
-data=$WINEPREFIX/drive_c/ProgramData/Nimbrale
+data=$(wine winepath --unix "$NBRL_DATA_DIR")
 trap 'echo "failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'rm -rf "$work" "$installed" "$data"' EXIT
 set -o errtrace
@@ -32,19 +34,21 @@ refuses() {
 }
 
 the_unpacked_service_starts_and_answers() {
-  local port token reply
+  local service='C:\Program Files\Nimbrale\nimbrale-service.exe' port token reply
   (cd "$packages" && sha256sum --check --quiet SHA256SUMS)
   rm -rf "$installed" "$data"
   unzip -q "$packages/nimbrale-serveur-$version.zip" -d "$installed"
 
-  wine 'C:\Program Files\Nimbrale\nimbrale-service.exe' install
+  # A registration left by an interrupted test would start another copy of the program.
+  wine "$service" uninstall
+  wine "$service" install
   eventually test -s "$data/ipc.json"
   read -r port token < <(jq --raw-output '"\(.port) \(.token)"' "$data/ipc.json")
   exec 3<>"/dev/tcp/127.0.0.1/$port"
   echo "{\"token\":\"$token\",\"req\":{\"cmd\":\"state\"}}" >&3
   read -r -t 120 reply <&3
   exec 3>&-
-  wine 'C:\Program Files\Nimbrale\nimbrale-service.exe' uninstall
+  wine "$service" uninstall
 
   jq --exit-status '.ok.connected == false' <<<"$reply"
   [[ ! -e $data/ipc.json ]]
