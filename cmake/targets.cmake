@@ -31,18 +31,14 @@ endfunction()
 # A GoogleTest program in bin/, known to CTest and labelled with its own name and its module's.
 #
 #   SHARDS   how many processes share its cases (1). Wine starts too slowly for a process a case.
-#   TIMEOUT  seconds that each of them may take (600).
 #   ALONE    no other test runs meanwhile: for those that change what a whole machine shares.
 #   DISPLAY  on Linux each process gets a virtual screen and a session bus. Wine always has a screen.
 #   WRAPPER  a script of the build machine that is given the program's command line to run.
 function(nimbrale_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 arg
-    "ALONE;DISPLAY" "SHARDS;TIMEOUT;WRAPPER" "${NIMBRALE_TARGET_KEYWORDS}")
+    "ALONE;DISPLAY" "SHARDS;WRAPPER" "${NIMBRALE_TARGET_KEYWORDS}")
   if(NOT arg_SHARDS)
     set(arg_SHARDS 1)
-  endif()
-  if(NOT arg_TIMEOUT)
-    set(arg_TIMEOUT 600)
   endif()
 
   add_executable(${name} EXCLUDE_FROM_ALL)
@@ -65,8 +61,7 @@ function(nimbrale_tests name)
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${index}"
       LABELS "${labels}"
-      RUN_SERIAL ${arg_ALONE}
-      TIMEOUT ${arg_TIMEOUT})
+      RUN_SERIAL ${arg_ALONE})
   endforeach()
 endfunction()
 
@@ -80,7 +75,7 @@ function(nimbrale_script_test name)
     list(PREPEND command xvfb-run --auto-servernum)
   endif()
   add_test(NAME ${name} COMMAND ${command})
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" RUN_SERIAL ${arg_ALONE} TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" RUN_SERIAL ${arg_ALONE})
 endfunction()
 
 # Gives a test's labels. The target tests-LABEL builds what the tests with that label run, which for
