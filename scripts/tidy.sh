@@ -4,9 +4,13 @@
 # a digest of all that went into it: the tool, its settings, the flags and every included file.
 
 command_tidy() {
-  local work=$root/build/tidy path=${1:-}
+  local work=$root/build/tidy path=${1:-} preset
   [[ -e $root/$path ]] || die "the project has no $path"
   need "${tidy_packages[@]}"
+  for preset in fuzz windows; do
+    provide_for_preset "$preset"
+    configure "$preset"
+  done
   rm -rf "$work/inputs"
   mkdir -p "$work/inputs" "$work/clean"
   write_tidy_database >"$work/compile_commands.json"
@@ -23,10 +27,6 @@ command_tidy() {
 # The fuzz preset is clang's and has every Linux source. The others are taken from the Windows
 # build, with the headers of its compiler.
 write_tidy_database() {
-  provide_for_preset fuzz
-  configure fuzz
-  provide_for_preset windows
-  configure windows
   local compiler=x86_64-w64-mingw32-g++-posix headers
   headers=$($compiler -print-file-name=include)/c++
   jq --slurp --arg generated "$root/build/" --arg compiler "$compiler" --arg clang \
