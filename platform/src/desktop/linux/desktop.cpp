@@ -78,7 +78,9 @@ SystemResult<std::unique_ptr<Desktop>> open_desktop() {
 
 }  // namespace nimbrale::platform
 
-// Read by LeakSanitizer: these libraries keep some memory for the life of the process.
+// Read by LeakSanitizer: these libraries keep some memory for the life of the process. libdbus
+// is only used by GTK's accessibility bridge, which leaves a message behind.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libglib-2.0\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n";
+  return "leak:libfontconfig\nleak:libglib-2.0\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n"
+         "leak:libdbus-1\n";
 }
