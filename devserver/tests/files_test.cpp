@@ -21,14 +21,36 @@ TEST_F(Files, RefusesWrongPlacesAndNames) {
     std::string path;
     int status;
   } cases[] = {
-      {"MKCOL", "missing/new", 409}, {"MKCOL", "folder/file/new", 409},
-      {"MKCOL", "folder", 405},      {"MKCOL", "folder/file", 405},
-      {"PUT", "missing/new", 404},   {"PUT", "folder/file/new", 404},
-      {"PUT", "folder", 409},        {"PUT", "a\\b", 400},
-      {"PUT", "a\nb", 400},          {"PUT", std::string(251, 'n'), 400},
-      {"PUT", ".htaccess", 400},     {"PUT", "a.filepart", 400},
-      {"GET", "missing", 404},       {"PATCH", "missing", 404},
-      {"DELETE", "missing", 404},    {"PROPFIND", "missing", 404},
+      {"MKCOL", "missing/new", 409},
+      {"MKCOL", "folder/file/new", 409},
+      {"MKCOL", "folder", 405},
+      {"MKCOL", "folder/file", 405},
+      {"PUT", "missing/new", 404},
+      {"PUT", "folder/file/new", 404},
+      {"PUT", "folder", 409},
+      {"PUT", "a\\b", 400},
+      {"PUT", "a\nb", 400},
+      {"PUT", std::string(251, 'n'), 400},
+      {"PUT", "a\x1f", 400},
+      {"MKCOL", "a\tb", 400},
+      {"MKCOL", std::string(251, 'n'), 400},
+      {"PUT", ".htaccess", 500},
+      {"GET", "folder/.HTaccess", 500},
+      {"PROPFIND", ".htaccess", 500},
+      {"DELETE", ".htaccess/x", 500},
+      {"MKCOL", ".htaccess", 400},
+      {"MKCOL", ".Htaccess/x", 500},
+      {"PUT", "a.filepart", 400},
+      {"MKCOL", "a.FilePart", 400},
+      {"PUT", "a.PART", 400},
+      {"MKCOL", "Lot.part", 405},
+      {"GET", "Lot.part", 503},
+      {"PUT", "Lot.part/f", 500},
+      {"MKCOL", "Lot.part/sub", 409},
+      {"GET", "missing", 404},
+      {"PATCH", "missing", 404},
+      {"DELETE", "missing", 404},
+      {"PROPFIND", "missing", 404},
   };
   for (const auto& [method, path, status] : cases) {
     const Reply reply = send(method, file(path), {{"X-Recalculate-Hash", "sha256"}},
@@ -38,6 +60,12 @@ TEST_F(Files, RefusesWrongPlacesAndNames) {
   }
   EXPECT_EQ(device_.snapshot(), before);
   EXPECT_EQ(send("PUT", file(std::string(250, 'n')), {}, "").status, 201);
+
+  // A missing name ending in ".part" is listed as if it stood there.
+  const Reply phantom = send("PROPFIND", file("Lot.part"), {{"Depth", "1"}});
+  EXPECT_EQ(phantom.status, 207);
+  EXPECT_THAT(phantom.body, HasSubstr("<d:getetag/>"));
+  EXPECT_FALSE(device_.stat("Lot.part"));
 }
 
 TEST_F(Files, KeepsTheFileIdAndTrustsTheChecksumHeader) {

@@ -2,6 +2,7 @@
 #include "base/src/text.h"
 #include "devserver/src/dav/dav.h"
 #include "devserver/src/dav/storing.h"
+#include "devserver/src/store/remote_path.h"
 
 namespace nimbrale::devserver {
 namespace {
@@ -16,10 +17,21 @@ Properties listed_properties(const Node& node, const Holdings& holdings) {
   return properties;
 }
 
+// What the real server lists for a partial upload that it takes for a folder.
+Properties phantom_properties() {
+  Properties properties = folder_properties();
+  properties["d:getetag"] = "";
+  return properties;
+}
+
 Outcome<Response> list(const DavCall& call) {
   Multistatus answer = TRY(Multistatus::for_request(call.request, call.body));
   const auto holdings = call.space.access();
   const Node* node = holdings->files.find(call.address.path);
+  if (node == nullptr && looks_like_partial_upload(name_of(call.address.path))) {
+    answer.add(call.address.href(true), phantom_properties());
+    return answer.response();
+  }
   if (node == nullptr) return not_found();
   answer.add(call.address.href(node->is_folder()), listed_properties(*node, *holdings));
   if (answer.wants_children()) {
@@ -33,7 +45,9 @@ Outcome<Response> list(const DavCall& call) {
 Outcome<Response> make_folder(const DavCall& call) {
   const std::string& path = call.address.path;
   const auto holdings = call.space.access();
-  if (holdings->files.find(path) != nullptr) return refuse(405, "Something already stands there");
+  if (holdings->files.find(path) != nullptr || looks_like_partial_upload(name_of(path))) {
+    return refuse(405, "Something already stands there");
+  }
   if (!holdings->files.has_parent_folder(path)) return refuse(409, "The parent folder is missing");
   TRY(check_name(path));
   holdings->files.make_folder(path);
@@ -43,13 +57,21 @@ Outcome<Response> make_folder(const DavCall& call) {
 Outcome<Response> put(const DavCall& call) {
   Content content = TRY(call.space.receive(call.body));
   const auto holdings = call.space.access();
-  if (!holdings->files.has_parent_folder(call.address.path)) return not_found();
+  if (!holdings->files.has_parent_folder(call.address.path)) {
+    if (looks_like_partial_upload(name_of(parent_of(call.address.path)))) {
+      return refuse(500, "The parent is a partial upload");
+    }
+    return not_found();
+  }
   return store_file(call, *holdings, call.address.path, std::move(content));
 }
 
 Outcome<Content> current_content(const DavCall& call) {
   const auto holdings = call.space.access();
   const Node* node = holdings->files.find(call.address.path);
+  if (node == nullptr && looks_like_partial_upload(name_of(call.address.path))) {
+    return refuse(503, "The upload is not complete");
+  }
   if (node == nullptr) return not_found();
   if (node->is_folder()) return method_not_allowed();
   return node->content();
@@ -81,6 +103,7 @@ Outcome<Response> move_to_trash(const DavCall& call) {
 
 Outcome<Response> serve_files(const DavCall& call) {
   const std::string& method = call.request.method;
+  TRY(check_path(call.address.path, method == "MKCOL"));
   if (method == "PROPFIND") return list(call);
   if (method == "MKCOL") return make_folder(call);
   if (method == "PUT") return put(call);

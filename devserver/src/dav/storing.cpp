@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "base/src/text.h"
 #include "devserver/src/store/remote_path.h"
 
@@ -11,6 +13,8 @@ namespace {
 constexpr std::size_t kLongestName = 250;
 constexpr std::int64_t kLatestRefusedTime = 86400;
 constexpr std::string_view kInstanceId = "dev7k2m9x4q1";
+
+bool is_htaccess(std::string_view name) { return equals_ignoring_ascii_case(name, ".htaccess"); }
 
 /// None when the header gives a time that the server chokes on.
 std::optional<std::int64_t> modification_time(const DavCall& call) {
@@ -26,13 +30,29 @@ std::optional<std::int64_t> modification_time(const DavCall& call) {
 Outcome<void> check_name(std::string_view path) {
   const std::string_view name = name_of(path);
   if (name.size() > kLongestName) return refuse(400, "The name is too long");
-  if (name.find_first_of("\\\n") != std::string_view::npos) {
-    return refuse(400, "The name holds a forbidden character");
-  }
-  if (name == ".htaccess" || name.ends_with(".filepart")) {
+  const bool forbidden = std::ranges::any_of(
+      name, [](char byte) { return byte == '\\' || static_cast<unsigned char>(byte) < 0x20; });
+  if (forbidden) return refuse(400, "The name holds a forbidden character");
+  if (is_htaccess(name)) return refuse(400, "Filename is a reserved word");
+  const std::string lower = ascii_lower(name);
+  if (lower.ends_with(".filepart") || lower.ends_with(".part")) {
     return refuse(400, "The name is reserved");
   }
   return {};
+}
+
+Outcome<void> check_path(std::string_view path, bool is_mkcol) {
+  const std::vector<std::string_view> names = split(path, "/");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!is_htaccess(names[i])) continue;
+    if (is_mkcol && i + 1 == names.size()) return refuse(400, "Filename is a reserved word");
+    return refuse(500, "Invalid path");
+  }
+  return {};
+}
+
+bool looks_like_partial_upload(std::string_view name) {
+  return ascii_lower(name).ends_with(".part");
 }
 
 Outcome<void> check_room(const Holdings& holdings, std::string_view path, std::uint64_t size) {
