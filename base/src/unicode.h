@@ -20,6 +20,9 @@ std::string to_lower(std::string_view text);
 /// The first `count` characters.
 std::string_view truncate_chars(std::string_view text, std::size_t count);
 
+/// The longest start of a valid text that ends between two characters and holds at most `bytes`.
+std::string_view whole_chars_within(std::string_view text, std::size_t bytes);
+
 /// Without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
 

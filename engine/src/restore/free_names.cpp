@@ -12,11 +12,6 @@ namespace {
 // In bytes, which is also safe where the limit counts UTF-16 units.
 constexpr std::size_t kLongestName = 255;
 
-std::string_view whole_chars_within(std::string_view text, std::size_t bytes) {
-  for (std::size_t count = bytes; text.size() > bytes; --count) text = truncate_chars(text, count);
-  return text;
-}
-
 // A long stem gives way to the label: whatever was backed up must be able to come back.
 std::string labelled(std::string_view name, std::string_view label) {
   const std::string tag = fmt::format(" ({})", label);

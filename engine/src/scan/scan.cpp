@@ -7,6 +7,7 @@
 
 #include "base/src/unicode.h"
 #include "engine/src/scan/ignore.h"
+#include "engine/src/scan/refused_names.h"
 
 namespace nimbrale {
 namespace {
@@ -120,6 +121,11 @@ class Walk {
     const bool respelled = directory.respelled || !child.disk_name.empty();
     if (!child.info) {
       keep_unreadable(rel, path(), child.info.error());
+    } else if (server_refuses_name(child.name)) {
+      // Asking would only fail, and for a folder fail the whole pass: what lies below stays
+      // unseen, so that its copy is never taken for deleted.
+      refuse_name(directory, child.name);
+      scan_.kept.insert(std::move(rel));
     } else if (child.info->type == FileType::Directory) {
       steps_.push_back(
           {{rel + '/', {}}, std::make_unique<Directory>(Directory{rel, path(), respelled})});

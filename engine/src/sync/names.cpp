@@ -3,11 +3,21 @@
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
+#include "engine/src/scan/refused_names.h"
 
 namespace nimbrale {
 namespace {
 
 constexpr std::string_view kNameless = "Dossier";
+constexpr std::size_t kLongestName = 250;
+
+// A name that the server would refuse gets a mark that it accepts at the end.
+std::string accepted_by_server(std::string name) {
+  if (name.size() > kLongestName) name = whole_chars_within(name, kLongestName);
+  if (server_refuses_name(name))
+    name = std::string(whole_chars_within(name, kLongestName - 1)) + "_";
+  return name;
+}
 
 }  // namespace
 
@@ -27,7 +37,7 @@ std::string safe_remote_name(std::string_view text) {
   const std::string sanitized = sanitize_name(text);
   const std::string_view name = trim_end(trim_white_space(sanitized), ".");
   // The server lists names in NFC, and the trash bin is matched against this one.
-  return normalize_nfc(name.empty() ? kNameless : name);
+  return accepted_by_server(normalize_nfc(name.empty() ? kNameless : name));
 }
 
 std::string folder_display_name(const platform::Path& path) {

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "base/src/log.h"
+#include "engine/src/scan/refused_names.h"
 #include "engine/src/sync/changes.h"
 #include "engine/src/sync/file_sender.h"
 
@@ -195,6 +196,11 @@ class SyncPass {
   EngineResult<void> delete_items(const RelSet& items) {
     for (const std::string& rel : items) {
       TRY(pass_.checkpoint());
+      // Nothing was ever stored under such a name, and asking about it can fail the pass.
+      if (server_refuses_path(rel)) {
+        TRY(pass_.record(&Index::remove_entry, rel));
+        continue;
+      }
       pass_.report(Activity::Delete, rel);
       TRY(engine_.cloud.delete_item(pass_.remote_path(rel)));
       TRY(pass_.record(&Index::remove_entry, rel));

@@ -50,12 +50,19 @@ TEST_F(FolderRules, RemovalDropsPendingUploadsEvenWhenTheServerRefuses) {
 }
 
 TEST(RemoteNames, AreMadeSafe) {
-  const std::pair<const char*, const char*> cases[] = {
+  std::string accents;
+  for (int i = 0; i < 126; ++i) accents += "é";
+  const std::pair<std::string, std::string> cases[] = {
       {"Bureau: A/B", "Bureau_ A_B"},
       {"\u00A0Été\u0085x... ", "Été_x"},
       {"a ..", "a "},
       {"...", "Dossier"},
       {"e\u0301te\u0301", "été"},
+      {".HTaccess", ".HTaccess_"},
+      {"Livraison.Part", "Livraison.Part_"},
+      {"envoi.filepart", "envoi.filepart_"},
+      {accents, accents.substr(0, 250)},
+      {std::string(245, 'a') + ".part", std::string(245, 'a') + ".par_"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(safe_remote_name(name), safe);
 }

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "base/src/unicode.h"
+#include "engine/src/scan/refused_names.h"
 #include "engine/tests/protected_folder.h"
 
 namespace nimbrale {
@@ -9,8 +10,8 @@ namespace {
 
 using devserver::Fault;
 
-// The server refuses this one, so the folder's state has to say that a file is not protected.
-constexpr const char* kRefusedName = ".htaccess";
+// The server refuses these, so the folder's state has to say that they are not protected.
+constexpr std::array kRefusedNames{".htaccess", ".HTACCESS", "envoi.filepart", "Livraison.part/f"};
 
 /// A folder that lives at random while the server misbehaves.
 class RandomLife : public ProtectedFolder, public testing::WithParamInterface<unsigned> {
@@ -62,8 +63,10 @@ class RandomLife : public ProtectedFolder, public testing::WithParamInterface<un
     }
     auto expected = on_disk();
     for (const FileError& error : file_errors()) {
-      EXPECT_EQ(rel_name(error.rel), kRefusedName) << error.message;
-      expected.erase(error.rel);
+      EXPECT_TRUE(server_refuses_name(rel_name(error.rel))) << error.rel << " " << error.message;
+      std::erase_if(expected, [&](const auto& item) {
+        return item.first == error.rel || item.first.starts_with(error.rel + "/");
+      });
     }
     EXPECT_EQ(on_server(), expected);
     EXPECT_EQ(folder().state, expected == on_disk() ? FolderState::Ok : FolderState::Partial);
@@ -83,7 +86,7 @@ class RandomLife : public ProtectedFolder, public testing::WithParamInterface<un
   std::string any_item() {
     std::vector<std::string> items;
     for (const auto& item : disk.snapshot("Docs")) {
-      if (rel_name(item.first) != kRefusedName) items.push_back(item.first);
+      if (!server_refuses_path(item.first)) items.push_back(item.first);
     }
     return items.empty() ? "" : one_of(items);
   }
@@ -97,7 +100,7 @@ class RandomLife : public ProtectedFolder, public testing::WithParamInterface<un
     for (const auto& item : on_disk()) {
       if (to_lower(join_rel(item.first, "")) == to_lower(normalize_nfc(rel))) return std::nullopt;
     }
-    if (below(20) == 0) write(join_rel(parent, kRefusedName), "x");
+    if (below(20) == 0) write(join_rel(parent, one_of(kRefusedNames)), "x");
     return below(3) == 0 ? rel + "/f" : rel;
   }
 

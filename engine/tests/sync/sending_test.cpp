@@ -108,6 +108,36 @@ TEST_F(Sending, ReadsAFileByItsNameOnDisk) {
   EXPECT_THAT(file_errors(), IsEmpty());
 }
 
+TEST_F(Sending, LeavesOutWhatTheServerRefusesByItsNameAndSendsTheRest) {
+  const std::string long_name(251, 'n');
+  for (const std::string& rel : std::vector<std::string>{
+           ".htaccess", "site/.HTACCESS", "site/index.html", "a.txt", "Livraison.part/plan.pdf",
+           "Livraison.part/lot/devis.pdf", "envoi.FilePart", long_name}) {
+    write(rel, "x");
+  }
+  constexpr const char* kRefused = "nom de fichier non pris en charge";
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.state, FolderState::Partial);
+  EXPECT_THAT(on_server(), ElementsAre(Key("a.txt"), Key("site/"), Key("site/index.html")));
+  EXPECT_THAT(report.errors,
+              ElementsAre(Pair(".htaccess", kRefused), Pair("Livraison.part", kRefused),
+                          Pair("envoi.FilePart", kRefused), Pair(long_name, kRefused),
+                          Pair("site/.HTACCESS", kRefused)));
+  EXPECT_EQ(file_errors().size(), 5U);
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(requests(), 0U);
+
+  // As an earlier release could have left it, having taken the name for a folder on the server.
+  must(engine.index.put_entry(id, "Livraison.part", Entry{.is_dir = true}));
+  remove("Livraison.part/plan.pdf");
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  remove("Livraison.part");
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(requests(), 0U);
+}
+
 TEST_F(Sending, RecordsEachFailedFileAndGoesOn) {
   for (const char* rel : {"abîmé", "bouge", "sain", "verrouillé"}) write(rel, "contenu");
   during({"PUT", "abîmé"}, [&] { cloud.corrupt(remote("abîmé")); });
