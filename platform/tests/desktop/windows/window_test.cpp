@@ -152,6 +152,9 @@ TEST(WindowsResources, CarryTheVersionAndSoundAccents) {
   };
   EXPECT_EQ(field(L"ProductVersion"), settings::kVersion);
   EXPECT_THAT(field(L"LegalCopyright"), testing::HasSubstr("réservés"));
+  // Windows shows the description as the program's name: it stays the product's.
+  EXPECT_EQ(field(L"FileDescription"), "Nimbrale Serveur");
+  EXPECT_EQ(field(L"Comments"), "Connecteur Nimbrale : protège des dossiers du PC sur Nimbrale");
 }
 
 }  // namespace
