@@ -67,7 +67,14 @@ EngineResult<std::optional<RemoteTree>> DavClient::list_children(std::string_vie
 
 EngineResult<std::optional<RemoteTree>> DavClient::list_remote_tree(std::string_view root,
                                                                     const std::stop_token& stop) {
-  return parts_->lister.list_remote_tree(root, stop);
+  auto walk = TRY(parts_->lister.walk_remote_tree(root, stop));
+  if (!walk) return std::nullopt;
+  return std::move(walk->tree);
+}
+
+EngineResult<std::optional<RemoteWalk>> DavClient::walk_remote_tree(std::string_view root,
+                                                                    const std::stop_token& stop) {
+  return parts_->lister.walk_remote_tree(root, stop);
 }
 
 EngineResult<std::vector<DavEntry>> DavClient::list_trash() { return parts_->lister.list_trash(); }

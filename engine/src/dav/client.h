@@ -49,8 +49,13 @@ class DavClient {
   /// The direct children of a folder by name, never "." or ".."; none when the folder is missing.
   EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
 
-  /// Everything below a folder; none when the folder is missing.
+  /// Everything below a folder; none when the folder is missing. A sub-folder that goes during the
+  /// walk is left out, as if it had gone before.
   EngineResult<std::optional<RemoteTree>> list_remote_tree(std::string_view root,
+                                                           const std::stop_token& stop);
+
+  /// The same walk, telling which sub-folders went during it.
+  EngineResult<std::optional<RemoteWalk>> walk_remote_tree(std::string_view root,
                                                            const std::stop_token& stop);
   EngineResult<std::vector<DavEntry>> list_trash();
 

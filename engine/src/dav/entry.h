@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nimbrale {
 
@@ -28,6 +29,13 @@ struct DavEntry {
 
 /// By path below the listed root.
 using RemoteTree = std::map<std::string, DavEntry, std::less<>>;
+
+/// A tree as a walk found it: a folder may go from the server between its parent's listing and its
+/// own.
+struct RemoteWalk {
+  RemoteTree tree;
+  std::vector<std::string> vanished;  ///< Those folders, in the order in which they were met.
+};
 
 /// The SHA-256 that the server has stored for the item, in lower case.
 std::optional<std::string> parse_sha256_checksum(const DavEntry& entry);

@@ -48,9 +48,9 @@ EngineResult<std::optional<RemoteTree>> Lister::list_children(std::string_view r
   return TRY(direct_children(href, std::move(*entries)));
 }
 
-EngineResult<std::optional<RemoteTree>> Lister::list_remote_tree(std::string_view root,
+EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(std::string_view root,
                                                                  const std::stop_token& stop) {
-  RemoteTree tree;
+  RemoteWalk walk;
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
     if (stop.stop_requested()) return fail(EngineError::Cancelled{});
@@ -59,14 +59,17 @@ EngineResult<std::optional<RemoteTree>> Lister::list_remote_tree(std::string_vie
 
     std::optional<RemoteTree> children = TRY(list_children(join_rel(root, folder)));
     if (!children && folder.empty()) return std::nullopt;
-    if (!children) continue;  // Deleted since its parent was listed.
+    if (!children) {
+      walk.vanished.push_back(folder);
+      continue;
+    }
     for (auto& [name, entry] : *children) {
       std::string path = join_rel(folder, name);
       if (entry.is_dir) pending.push_back(path);
-      tree.emplace(std::move(path), std::move(entry));
+      walk.tree.emplace(std::move(path), std::move(entry));
     }
   }
-  return tree;
+  return walk;
 }
 
 EngineResult<std::vector<DavEntry>> Lister::list_trash() {

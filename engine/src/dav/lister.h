@@ -24,7 +24,7 @@ class Lister {
 
   EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
   EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
-  EngineResult<std::optional<RemoteTree>> list_remote_tree(std::string_view root,
+  EngineResult<std::optional<RemoteWalk>> walk_remote_tree(std::string_view root,
                                                            const std::stop_token& stop);
   EngineResult<std::vector<DavEntry>> list_trash();
   EngineResult<std::vector<DavEntry>> list_versions(std::string_view fileid);

@@ -102,17 +102,23 @@ EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
 }
 
 EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {
-  const auto tree = TRY(engine_.cloud.list_remote_tree(join_rel(folder_.remote_path, rel_), stop));
-  if (!tree) return fail(not_on_server(rel_));
+  const auto walk = TRY(engine_.cloud.walk_remote_tree(join_rel(folder_.remote_path, rel_), stop));
+  if (!walk) return fail(not_on_server(rel_));
   TRY(restore_entry("", root));
 
   EngineResult<void> outcome;
-  for (const auto& [sub, entry] : *tree) {
+  for (const auto& [sub, entry] : walk->tree) {
     auto restored = restore_entry(sub, entry);
     if (restored) continue;
     // An unsupported name or a damaged file concerns that item only: all that can come back does.
     if (!restored.error().is<EngineError::Other>()) return restored;
     if (outcome) outcome = std::move(restored);
+  }
+  // A folder that went meanwhile did not come back, however empty it may look.
+  if (!walk->vanished.empty()) {
+    return fail(
+        EngineError::Other{fmt::format("« {} » a disparu de Nimbrale pendant la restauration",
+                                       join_rel(rel_, walk->vanished.front()))});
   }
   return outcome;
 }

@@ -51,6 +51,9 @@ TEST_F(Listings, TellAMissingRootFromAVanishedFolderAndFromAFailure) {
   remote.put("r/sub/a", "");
   answer({"PROPFIND", "r/sub"}, 404);
   EXPECT_THAT(must(client.list_remote_tree("r", {})).value(), ElementsAre(Key("sub")));
+  const RemoteWalk walk = must(client.walk_remote_tree("r", {})).value();
+  EXPECT_THAT(walk.tree, ElementsAre(Key("sub")));
+  EXPECT_THAT(walk.vanished, ElementsAre("sub"));
 
   answer({"PROPFIND", "r/sub"}, 403);
   EXPECT_EQ(must_fail(client.list_remote_tree("r", {})).text(),

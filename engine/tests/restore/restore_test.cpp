@@ -145,6 +145,17 @@ TEST_F(Restoring, ReportsDamageAfterBringingBackTheRest) {
   EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("c")));
 }
 
+TEST_F(Restoring, CallsAFolderThatVanishesDuringTheWalkAFailure) {
+  for (const char* rel : {"lot/a/f", "lot/b/f", "lot/c/f"}) cloud.put(remote(rel), "contenu");
+  server.inject({"PROPFIND", "lot/b"}, Fault::status(404));
+
+  EXPECT_EQ(must_fail(restore("lot", disk.at("Bureau"))).text(),
+            "« lot/b » a disparu de Nimbrale pendant la restauration");
+
+  EXPECT_EQ(disk.read("Bureau/lot/a/f"), "contenu");
+  EXPECT_EQ(disk.read("Bureau/lot/c/f"), "contenu");
+}
+
 TEST_F(Restoring, MakesNoTwinOfANameInAnotherNormalForm) {
   write("e\u0301te\u0301/cafe\u0301", "là");
   write("e\u0301te\u0301/perdu", "revenu");
