@@ -48,6 +48,19 @@ EngineRunner::Hold::Hold(EngineRunner& runner) : runner_(runner) {
 
 EngineRunner::Hold::~Hold() { --runner_.slot_.access()->holds; }
 
+EngineRunner::RestoreInPlace::RestoreInPlace(EngineRunner& runner, FolderId folder)
+    : runner_(runner), folder_(folder) {
+  const auto slot = runner_.slot_.access();
+  slot->restoring.insert(folder_);
+  if (slot->run) slot->run->control->begin_restore(folder_);
+}
+
+EngineRunner::RestoreInPlace::~RestoreInPlace() {
+  const auto slot = runner_.slot_.access();
+  slot->restoring.erase(slot->restoring.find(folder_));
+  if (slot->run) slot->run->control->end_restore(folder_);
+}
+
 void EngineRunner::start() {
   const auto slot = slot_.access();
   if (slot->holds > 0 || (slot->run && !ends_within(slot->run->over, {}))) return;
@@ -56,6 +69,7 @@ void EngineRunner::start() {
 
   auto control = std::make_shared<EngineControl>();
   control->wake();
+  for (const FolderId folder : slot->restoring) control->begin_restore(folder);
   const LiveState::RunId run = context_.live.begin_run();
   auto over = context_.workers.start("moteur", [this, account, run, control] {
     // However the thread ends, the state must stop saying that the folders are being protected.

@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "base/src/guarded.h"
 #include "core/src/backend/context.h"
@@ -29,6 +30,20 @@ class EngineRunner {
     EngineRunner& runner_;
   };
 
+  /// While it lives, the engine deletes nothing of the folder, which a restore writes into; at its
+  /// end the folder's pass runs at once.
+  class RestoreInPlace {
+   public:
+    RestoreInPlace(EngineRunner& runner, FolderId folder);
+    RestoreInPlace(const RestoreInPlace&) = delete;
+    RestoreInPlace& operator=(const RestoreInPlace&) = delete;
+    ~RestoreInPlace();
+
+   private:
+    EngineRunner& runner_;
+    FolderId folder_;
+  };
+
   explicit EngineRunner(BackendContext& context) : context_(context) {}
 
   /// Does nothing without a stored account, or while the engine runs.
@@ -51,6 +66,7 @@ class EngineRunner {
   struct Slot {
     std::optional<Run> run;
     int holds = 0;
+    std::multiset<FolderId> restoring;  ///< Handed to each new run.
   };
 
   BackendContext& context_;

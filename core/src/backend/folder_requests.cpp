@@ -88,6 +88,8 @@ TextResult<std::vector<TrashItem>> FolderRequests::trash(const Request::Trash& r
 TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
     const Destination target = TRY(restore_target(folder, request));
+    std::optional<EngineRunner::RestoreInPlace> in_place;
+    if (!target) in_place.emplace(runner_, folder.id);
     RestoreReport report = TRY(engine.restore(folder, request.rel, target));
     return Restored{std::move(report), folder_to_open(folder, request.rel, target)};
   };
@@ -96,12 +98,16 @@ TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
 
 TextResult<platform::Path> FolderRequests::restore_version(const Request::RestoreVersion& request) {
   return in_folder(session_, request.id, request.rel, [&](Engine& engine, const Folder& folder) {
+    std::optional<EngineRunner::RestoreInPlace> in_place;
+    if (!request.dest) in_place.emplace(runner_, folder.id);
     return engine.restore_version(folder, request.rel, request.version, request.dest);
   });
 }
 
 TextResult<Restored> FolderRequests::undelete(const Request::Undelete& request) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
+    std::optional<EngineRunner::RestoreInPlace> in_place;
+    if (!request.dest) in_place.emplace(runner_, folder.id);
     RestoreReport report = TRY(engine.undelete(folder, request.item, request.dest));
     return Restored{std::move(report), folder_to_open(folder, request.rel, request.dest)};
   };

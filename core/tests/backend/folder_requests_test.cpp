@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include <future>
 
 #include "core/tests/support/backend_fixture.h"
@@ -124,6 +126,53 @@ TEST_F(FolderRequest, ALongRestoreDoesNotHoldUpTheState) {
   EXPECT_FALSE(dir_.exists("D/Docs/a.txt"));
   stall.clear();
   must(restore.get());
+}
+
+// A real server takes long enough to list a tree for the deletion to settle in the meantime.
+class RestoreInPlace : public FolderRequest {
+ protected:
+  void restore_while_the_listing_of(const std::string& slow_folder,
+                                    const std::vector<std::string>& files) {
+    for (const std::string& rel : files) write("Docs/lot/" + rel, "contenu");
+    log_in();
+    const FolderId id = protect();
+    const auto protected_at = state().folders.at(0).last_success_at;
+    server_.clear_requests();
+    dir_.remove("Docs/lot");
+
+    const auto stall = server_.inject({"PROPFIND", "Docs/lot/" + slow_folder}, Fault::stall());
+    auto restore = std::async(std::launch::async, [&] {
+      return ask(Request::Restore{id, "lot", {}});
+    });
+    EXPECT_TRUE(stall.wait_for_hits());
+    must(ask(Request::SyncNow{}));
+    const Clock::Instant stalled_at = clock_.monotonic();
+    run_until([&] { return clock_.monotonic() - stalled_at > std::chrono::seconds(30); });
+    EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+    stall.clear();
+
+    EXPECT_EQ(must(restore.get()).at("report").at("files"), files.size());
+    for (const std::string& rel : files) EXPECT_EQ(dir_.read("Docs/lot/" + rel), "contenu");
+    run_until([&] {
+      return state().folders.at(0).last_success_at > protected_at && title() == kAllProtected;
+    });
+    EXPECT_EQ(state().folders.at(0).state, FolderState::Ok);
+    for (const char* method : {"DELETE", "PUT", "MKCOL", "MOVE"}) {
+      EXPECT_THAT(server_.requests({method}), IsEmpty()) << method;
+    }
+  }
+};
+
+TEST_F(RestoreInPlace, BringsBackAWideFolderThatNoPassDeletesMeanwhile) {
+  std::vector<std::string> files;
+  for (int n = 1; n <= 8; ++n) files.push_back(fmt::format("d{}/f", n));
+  restore_while_the_listing_of("d8", files);
+}
+
+TEST_F(RestoreInPlace, BringsBackADeepFolderThatNoPassDeletesMeanwhile) {
+  std::string deepest = "n1";
+  for (int level = 2; level < 22; ++level) deepest += fmt::format("/n{}", level);
+  restore_while_the_listing_of(deepest, {"f", deepest + "/f"});
 }
 
 TEST_F(FolderRequest, AFailureDoesNotPassToTheNextFolderWithTheSameId) {

@@ -23,12 +23,29 @@ class EngineControl {
     wake();
   }
 
+  /// While a restore writes into the folder, no pass of it deletes anything on the server: what
+  /// the restore has yet to bring back would look deleted.
+  void begin_restore(FolderId folder) { restoring_.access()->insert(folder); }
+
+  /// Has the folder's pass run at once, so that it sees all that came back.
+  void end_restore(FolderId folder) {
+    if (const auto restoring = restoring_.access(); restoring->contains(folder)) {
+      restoring->erase(restoring->find(folder));
+    }
+    wake();
+  }
+
+  [[nodiscard]] bool is_restoring(FolderId folder) const {
+    return restoring_.access()->contains(folder);
+  }
+
   [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
   bool take_wake() { return wake_.exchange(false); }
   bool take_confirmation(FolderId folder) { return confirm_.access()->erase(folder) > 0; }
 
  private:
   Guarded<std::set<FolderId>> confirm_;
+  Guarded<std::multiset<FolderId>> restoring_;
   std::stop_source stop_;
   std::atomic<bool> wake_ = false;
 };

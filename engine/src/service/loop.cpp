@@ -43,6 +43,8 @@ bool EngineLoop::run_due_folders() {
   bool ran = false;
   for (const Folder& folder : folders_) {
     if (control_.stop_token().stop_requested()) break;
+    // It stays due, and the restore's end wakes the engine.
+    if (control_.is_restoring(folder.id)) continue;
     const Schedule::Due due = schedule_.due(folder.id, now());
     if (due == Schedule::Due::No) continue;
     ran = true;
@@ -59,10 +61,12 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
   kServiceLog.debug("passe de synchronisation folder={} full={}", id, timer_due);
   observer_({EngineEvent::PassStarted{id}});
   const auto finished = run_pass(*folder, timer_due);
-  if (!finished) {
-    return finished.error().is<EngineError::Cancelled>() ? Next::Tick
-                                                         : back_off(id, finished.error());
+  if (!finished && finished.error().is<EngineError::Cancelled>()) {
+    if (control_.stop_token().stop_requested() || !control_.is_restoring(id)) return Next::Tick;
+    schedule_.make_due(id);
+    return Next::Folder;
   }
+  if (!finished) return back_off(id, finished.error());
   observer_(*finished);
   schedule_.note_success(id, now());
   return Next::Folder;
@@ -70,7 +74,8 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
 
 EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, bool timer_due) {
   const PassContext pass{engine_, folder, control_.stop_token(),
-                         [this](const Activity& activity) { observer_({activity}); }};
+                         [this](const Activity& activity) { observer_({activity}); },
+                         [this, id = folder.id] { return control_.is_restoring(id); }};
   const bool confirmed = control_.take_confirmation(folder.id);
   if (!confirmed && timer_due && verify_due(folder)) {
     VerifyReport report = TRY(verify_pass(pass, config_.verify_budget));

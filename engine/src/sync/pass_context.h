@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct PassContext {
   std::stop_token stop;
   ActivityObserver on_activity;
 
+  /// True once a restore writes into the folder: from then on the pass must delete nothing.
+  std::function<bool()> restore_begun = [] { return false; };
+
   [[nodiscard]] std::string remote_path(std::string_view rel) const {
     return join_rel(folder.remote_path, rel);
   }
@@ -25,6 +29,13 @@ struct PassContext {
   [[nodiscard]] EngineResult<void> checkpoint() const {
     if (stop.stop_requested()) return fail(EngineError::Cancelled{});
     return engine.index.check_protected(folder);
+  }
+
+  /// Before each deletion on the server. A restore that has begun stops the pass as a stop request
+  /// does: the files that it has yet to bring back would be taken for deleted.
+  [[nodiscard]] EngineResult<void> checkpoint_before_deletion() const {
+    if (restore_begun()) return fail(EngineError::Cancelled{});
+    return checkpoint();
   }
 
   /// Every write of a pass goes through here, so that none lands under another folder:

@@ -195,7 +195,7 @@ class SyncPass {
 
   EngineResult<void> delete_items(const RelSet& items) {
     for (const std::string& rel : items) {
-      TRY(pass_.checkpoint());
+      TRY(pass_.checkpoint_before_deletion());
       // Nothing was ever stored under such a name, and asking about it can fail the pass.
       if (server_refuses_path(rel)) {
         TRY(pass_.record(&Index::remove_entry, rel));

@@ -122,6 +122,38 @@ TEST_F(Loop, EndsAStoppedPassWithoutAWord) {
   EXPECT_EQ(requests("PUT"), 1U);
 }
 
+TEST_F(Loop, RunsNoPassOfAFolderBeingRestoredIntoUntilTheRestoreEnds) {
+  add_second_folder();
+  control.begin_restore(id);
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 2"));
+  control.wake();
+  EXPECT_THAT(tick_after(2h), ElementsAre("sync 2"));
+  EXPECT_EQ(folder().state, FolderState::New);
+
+  control.end_restore(id);
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "sync 2"));
+}
+
+TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
+  write_many("f", 2);
+  tick_after(0s);
+  add_second_folder();
+  remove("f0");
+  write("g", "x");
+  server.inject({"PUT", "Docs/g"}, Fault::hook([&](const auto&) { control.begin_restore(id); }));
+  const Folder before = folder();
+
+  control.wake();
+  EXPECT_THAT(tick_after(1s), ElementsAre("verify 2"));
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(folder().last_run_at, before.last_run_at);
+  EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
+
+  control.end_restore(id);
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
   const LogCapture log;
   tick_after(0s);
