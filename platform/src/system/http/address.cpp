@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kNowhere = std::string_view::npos;
 
 auto invalid(const std::string& part) {
-  return fail(HttpError{HttpError::Kind::BadRequest, "invalid URL " + part});
+  return fail(HttpError{HttpError::Kind::BadRequest, "adresse non valide (" + part + ")"});
 }
 
 /// Cuts off, and gives, what comes before `position`.
@@ -43,15 +43,15 @@ HttpResult<Address> parse_address(std::string_view url) {
   std::string_view rest = url.substr(0, url.find('#'));
   const std::string scheme = ascii_lower(take(rest, rest.find(':')));
   const bool secure = scheme == "https";
-  if ((!secure && scheme != "http") || take(rest, 3) != "://") return invalid("scheme");
+  if ((!secure && scheme != "http") || take(rest, 3) != "://") return invalid("schéma");
 
   std::string_view authority = take(rest, rest.find_first_of("/?"));
   const std::size_t bracket = authority.starts_with('[') ? authority.find(']') : 0;
   const std::string_view host = take(authority, authority.find(':', bracket));
-  if (!is_host(host)) return invalid("host");
+  if (!is_host(host)) return invalid("hôte");
   const std::uint16_t port = parse_port(authority, secure);
   if (port == 0) return invalid("port");
-  if (!is_alphanumeric_or(rest, "-._~!$&'()*+,;=:@/?%[]")) return invalid("path");
+  if (!is_alphanumeric_or(rest, "-._~!$&'()*+,;=:@/?%[]")) return invalid("chemin");
 
   return Address{.secure = secure,
                  .host = std::string(host),

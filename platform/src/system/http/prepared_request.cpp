@@ -24,8 +24,8 @@ bool needs_length(std::string_view method) {
 HttpResult<std::vector<std::string>> header_lines_of(const HttpRequest& request) {
   std::vector<std::string> lines;
   for (const auto& [name, value] : request.headers) {
-    if (!is_token(name)) return malformed("invalid header name");
-    if (as_header_value(value) != value) return malformed("invalid header value");
+    if (!is_token(name)) return malformed("nom d'en-tête non valide");
+    if (as_header_value(value) != value) return malformed("valeur d'en-tête non valide");
     // Only the body itself says how long it is.
     if (equals_ignoring_ascii_case(name, "Content-Length")) continue;
     lines.emplace_back(name).append(": ").append(value);
@@ -42,12 +42,14 @@ HttpResult<std::size_t> PreparedRequest::read_body(std::uint64_t offset,
                                                    std::span<char> buffer) const {
   const auto wanted = std::min<std::uint64_t>(buffer.size(), body->size - offset);
   const std::size_t count = body->read(offset, buffer.first(wanted));
-  if (count == 0) return fail(HttpError{HttpError::Kind::BodyAborted, "request body aborted"});
+  if (count == 0) {
+    return fail(HttpError{HttpError::Kind::BodyAborted, "contenu à envoyer interrompu"});
+  }
   return count;
 }
 
 HttpResult<PreparedRequest> prepare(const HttpRequest& request) {
-  if (!is_token(request.method)) return malformed("invalid method");
+  if (!is_token(request.method)) return malformed("méthode non valide");
   PreparedRequest prepared;
   prepared.method = request.method;
   prepared.address = TRY(parse_address(request.url));

@@ -55,7 +55,8 @@ class Response final : public HttpResponse {
     received_ += count;
     // WinHTTP takes a connection that closes for the end of the body.
     if (count == 0 && length_ && received_ < *length_) {
-      return fail(HttpError{HttpError::Kind::Transport, "connection closed before end of body"});
+      return fail(
+          HttpError{HttpError::Kind::Transport, "connexion fermée avant la fin de la réponse"});
     }
     return count;
   }
