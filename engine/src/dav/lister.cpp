@@ -24,7 +24,7 @@ EngineResult<RemoteTree> direct_children(std::string_view folder_href,
     children.insert_or_assign(std::move(name), std::move(entry));
   }
   // A proxy that rewrites paths must not make a full folder look empty.
-  if (!lists_folder) return fail(EngineError::BadResponse{"the listing is of another folder"});
+  if (!lists_folder) return fail(EngineError::BadResponse{"la liste porte sur un autre dossier"});
   return children;
 }
 

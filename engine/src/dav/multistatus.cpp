@@ -91,7 +91,7 @@ class MultistatusBuilder final : public XmlVisitor {
   }
 
   EngineResult<Multistatus> finish() && {
-    if (!is_multistatus_) return fail(EngineError::BadResponse{"not a multistatus document"});
+    if (!is_multistatus_) return fail(EngineError::BadResponse{"document multistatus attendu"});
     return std::move(document_);
   }
 

@@ -88,10 +88,10 @@ class Reader {
     const std::string escaped = escape_ampersands(block);
     if (XML_Parse(parser_.get(), escaped.data(), static_cast<int>(escaped.size()), last ? 1 : 0) !=
         XML_STATUS_OK) {
-      return fail(fmt::format("{} (line {})", XML_ErrorString(XML_GetErrorCode(parser_.get())),
+      return fail(fmt::format("{} (ligne {})", XML_ErrorString(XML_GetErrorCode(parser_.get())),
                               XML_GetCurrentLineNumber(parser_.get())));
     }
-    if (open_reference_) return fail("unterminated reference");
+    if (open_reference_) return fail("référence non terminée");
     return {};
   }
 
@@ -137,7 +137,7 @@ class Reader {
 
 TextResult<void> read_xml(std::string_view document, XmlVisitor& visitor) {
   // A null byte could make Expat switch to UTF-16, where an escaped "&" is a reference again.
-  if (document.find('\0') != std::string_view::npos) return fail("null character");
+  if (document.find('\0') != std::string_view::npos) return fail("caractère nul");
   Reader reader(visitor);
   for (; document.size() > kBlockBytes; document.remove_prefix(kBlockBytes)) {
     TRY(reader.feed(document.substr(0, kBlockBytes), /*last=*/false));

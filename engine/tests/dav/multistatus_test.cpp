@@ -112,6 +112,19 @@ TEST(Multistatus, NeverTakesABrokenDocumentForAShortListing) {
   }
 }
 
+TEST(Multistatus, SaysWhyADocumentIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<html><body>Maintenance</body></html>", "document multistatus attendu"},
+      {"<multistatus>\n<response>\n</href>", "mismatched tag (ligne 3)"},
+      {document_of("<href>a & b</href>"), "référence non terminée"},
+      {document_of("") + '\0', "caractère nul"},
+  };
+  for (const auto& [document, reason] : cases) {
+    EXPECT_EQ(must_fail(parse_multistatus(document)).text(),
+              "réponse du serveur illisible : " + reason);
+  }
+}
+
 TEST(Multistatus, IsNeverReadAsUtf16) {
   std::string wide;
   for (const char byte : document_of("")) wide += {'\0', byte};
