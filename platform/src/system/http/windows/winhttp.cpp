@@ -25,7 +25,7 @@ HttpError winhttp_error(DWORD code) {
   const DWORD length = FormatMessageW(kFlags, GetModuleHandleW(L"winhttp.dll"), code, 0,
                                       text.data(), text.size(), nullptr);
   const std::string message(length > 0 ? trim_end(from_wide({text.data(), length}), " \r\n")
-                                       : "WinHTTP failure");
+                                       : "échec de WinHTTP");
   return {code == ERROR_WINHTTP_TIMEOUT ? HttpError::Kind::Timeout : HttpError::Kind::Transport,
           message + " (os error " + std::to_string(code) + ")"};
 }
