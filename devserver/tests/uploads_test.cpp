@@ -8,8 +8,9 @@ using testing::EndsWith;
 
 class Uploads : public ServerTest {
  protected:
-  int upload(const std::string& method, const std::string& path, int total, const Body& body = {}) {
-    const Headers headers = {{"Destination", file("é.bin")},
+  int upload(const std::string& method, const std::string& path, int total, const Body& body = {},
+             const std::string& target = "é.bin") {
+    const Headers headers = {{"Destination", file(target)},
                              {"OC-Total-Length", std::to_string(total)},
                              {"X-OC-Mtime", "1600000000"},
                              {"OC-Checksum", "SHA256:given"}};
@@ -32,6 +33,7 @@ TEST_F(Uploads, AssemblesChunksInNumericOrderOnce) {
   EXPECT_EQ(device_.uploads(), (UploadListing{{"u", {{"2", 1}, {"10", 3}}}}));
 
   EXPECT_EQ(upload("PUT", "u/2", 5, "ab"), 204);
+  EXPECT_EQ(upload("MOVE", "u/.file", 5, {}, ".HTaccess"), 500);
   EXPECT_EQ(upload("MOVE", "u/.file", 5), 201);
   EXPECT_EQ(upload("MOVE", "u/.file", 5), 404);
   EXPECT_EQ(send("GET", file("é.bin")).body, "abcde");

@@ -67,6 +67,7 @@ Outcome<Response> put_chunk(const DavCall& call) {
 Outcome<Response> assemble(const DavCall& call) {
   const std::string id(parent_of(call.address.path));
   const std::string target = TRY(call.address.destination(call.request, "files"));
+  TRY(check_path(target, false));
 
   const auto holdings = call.space.access();
   const Chunks* chunks = TRY(find_collection(*holdings, id));

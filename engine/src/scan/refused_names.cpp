@@ -6,11 +6,6 @@
 #include "base/src/text.h"
 
 namespace nimbrale {
-namespace {
-
-constexpr std::size_t kLongestName = 250;  ///< In bytes of UTF-8.
-
-}  // namespace
 
 bool server_refuses_name(std::string_view name) {
   // Every character below a space is one byte in UTF-8, and no byte of a longer one is below it.
@@ -18,7 +13,7 @@ bool server_refuses_name(std::string_view name) {
       name, [](char byte) { return byte == '\\' || static_cast<unsigned char>(byte) < 0x20; });
   // The server takes a name ending in ".part" for one of its own partial uploads.
   const std::string lower = ascii_lower(name);
-  return forbidden_character || name.size() > kLongestName || lower == ".htaccess" ||
+  return forbidden_character || name.size() > kLongestServerName || lower == ".htaccess" ||
          lower.ends_with(".part") || lower.ends_with(".filepart");
 }
 

@@ -9,13 +9,13 @@ namespace nimbrale {
 namespace {
 
 constexpr std::string_view kNameless = "Dossier";
-constexpr std::size_t kLongestName = 250;
 
 // A name that the server would refuse gets a mark that it accepts at the end.
 std::string accepted_by_server(std::string name) {
-  if (name.size() > kLongestName) name = whole_chars_within(name, kLongestName);
-  if (server_refuses_name(name))
-    name = std::string(whole_chars_within(name, kLongestName - 1)) + "_";
+  name = std::string(whole_chars_within(name, kLongestServerName));
+  if (server_refuses_name(name)) {
+    name = std::string(whole_chars_within(name, kLongestServerName - 1)) + "_";
+  }
   return name;
 }
 
