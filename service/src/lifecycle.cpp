@@ -35,8 +35,8 @@ TextResult<void> run_dispatcher() {
        .handle_control =
            [stop](auto control) mutable { return handle_service_control(control, stop); }});
   if (ran) return {};
-  return fail(
-      fmt::format("à lancer par Windows (services.msc) ou avec « run » : {}", kManagerError));
+  return fail(fmt::format("à lancer par Windows (services.msc) ou avec « run » : {}",
+                          manager_error(ran.error())));
 }
 
 TextResult<void> run_in_console() {

@@ -20,10 +20,13 @@ int report_result(const TextResult<void>& outcome) {
 int run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return report_result(run_dispatcher());
 
+  // A word after the mode would otherwise be ignored, whatever the user meant by it.
   const std::string& mode = arguments.front();
-  if (mode == "run") return report_result(run_in_console());
-  if (mode == "install") return report_result(install_service());
-  if (mode == "uninstall") return report_result(uninstall_service());
+  if (arguments.size() == 1) {
+    if (mode == "run") return report_result(run_in_console());
+    if (mode == "install") return report_result(install_service());
+    if (mode == "uninstall") return report_result(uninstall_service());
+  }
   platform::write_error_stream("usage : nimbrale-service [run | install | uninstall]\n");
   return kWrongCommandLine;
 }

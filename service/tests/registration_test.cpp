@@ -19,16 +19,18 @@ using platform::SystemError;
 using platform::SystemResult;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
 
 struct Script {
   bool exists = true;
   std::vector<ServiceState> states{ServiceState::Stopped};  ///< The last one stays.
   std::set<std::string> refused;
+  SystemError refusal{SystemError::Kind::PermissionDenied, 5, "Accès refusé."};
   std::vector<std::string> calls;
 
   SystemResult<void> call(const std::string& name, const std::string& details = "") {
     calls.push_back(name + details);
-    if (refused.contains(name)) return fail(SystemError{SystemError::Kind::PermissionDenied});
+    if (refused.contains(name)) return fail(refusal);
     return {};
   }
 };
@@ -43,6 +45,10 @@ class ScriptedService final : public platform::RegisteredService {
     std::string details = fmt::format(" {}s", recovery.reset_period.count());
     for (const auto delay : recovery.restart_delays) details += fmt::format(" {}", delay.count());
     return script_.call("recover", details);
+  }
+  SystemResult<void> reconfigure(std::string_view display_name,
+                                 const platform::Path& program) override {
+    return script_.call("reconfigure", fmt::format(" {} | {}", display_name, program.bytes()));
   }
   SystemResult<void> enable_recovery_after_error_exit() override { return script_.call("flag"); }
   SystemResult<void> start() override { return script_.call("start"); }
@@ -75,13 +81,19 @@ struct ScriptedManager final : platform::ServiceManager, Script {
     return std::make_unique<ScriptedService>(*this);
   }
 
-  TextResult<void> install() { return install_service(*this, platform::Path("service.exe")); }
+  TextResult<void> install() {
+    return install_service(*this, platform::Path("neuf/service.exe"), clock);
+  }
   TextResult<void> uninstall() { return uninstall_service(*this, clock); }
 
   TestClock clock;
 };
 
 constexpr const char* kRecovery = "recover 86400s 60000 60000 60000";
+constexpr const char* kReconfigure = "reconfigure Nimbrale Serveur | neuf/service.exe";
+const std::string kDenied =
+    "IO error in winapi call : Accès refusé. (os error 5) ; lancez la "
+    "commande en tant qu'administrateur";
 
 TEST(Install, StartsTheServiceWhateverSettingsAreRefused) {
   ScriptedManager manager(
@@ -91,39 +103,71 @@ TEST(Install, StartsTheServiceWhateverSettingsAreRefused) {
                                          "state", "start"));
 }
 
-TEST(Install, OnlyRenewsTheSettingsOfARunningService) {
-  ScriptedManager manager({.states = {ServiceState::Running}});
-  must(manager.install());
-  EXPECT_THAT(manager.calls, ElementsAre("open", "describe", "delay", kRecovery, "flag", "state"));
+TEST(Install, PointsAnExistingServiceAtTheProgramAndStartsItAnew) {
+  const std::pair<Script, std::vector<std::string>> cases[] = {
+      {{.states = {ServiceState::Stopped}}, {"state", "start"}},
+      {{.states = {ServiceState::Running, ServiceState::StopPending, ServiceState::Stopped}},
+       {"state", "stop", "state", "state", "start"}},
+  };
+  for (const auto& [script, ending] : cases) {
+    ScriptedManager manager(script);
+    must(manager.install());
+    std::vector<std::string> expected{"open", kReconfigure, "describe", "delay", kRecovery, "flag"};
+    expected.insert(expected.end(), ending.begin(), ending.end());
+    EXPECT_EQ(manager.calls, expected);
+  }
 }
 
-TEST(Install, NamesTheStepThatFailed) {
+TEST(Install, ARunningServiceThatDoesNotStopIsLeftAsItWas) {
+  ScriptedManager manager({.states = {ServiceState::Running}, .refused = {"stop"}});
+  EXPECT_EQ(must_fail(manager.install()),
+            "le service ne s'est pas arrêté en 30 secondes (arrêt du service : " + kDenied +
+                ") : désinstallez-le, puis installez-le de nouveau");
+  EXPECT_THAT(manager.calls, Not(Contains("start")));
+  EXPECT_EQ(manager.clock.sleeps(), std::vector<Clock::Duration>(60, 500ms));
+}
+
+TEST(Install, NamesTheStepThatFailedAndTheSystemsReason) {
   EXPECT_EQ(must_fail(ScriptedManager({.refused = {"open", "create"}}).install()),
-            "création du service : IO error in winapi call");
-  EXPECT_EQ(must_fail(ScriptedManager({.refused = {"start"}}).install()),
-            "démarrage du service : IO error in winapi call");
+            "création du service : " + kDenied);
+  EXPECT_EQ(must_fail(ScriptedManager({.refused = {"reconfigure"}}).install()),
+            "modification du service : " + kDenied);
+  ScriptedManager already_starting({.refused = {"start"},
+                                    .refusal = {SystemError::Kind::Other, 1056,
+                                                "An instance of the service is already running."}});
+  EXPECT_EQ(must_fail(already_starting.install()),
+            "démarrage du service : IO error in winapi call : An instance of the service is "
+            "already running. (os error 1056)");
 }
 
 TEST(Uninstall, SucceedsWithoutDeletingOnlyWhenThereIsNoService) {
   must(ScriptedManager({.exists = false}).uninstall());
   for (const char* step : {"open", "remove"}) {
     EXPECT_EQ(must_fail(ScriptedManager({.refused = {step}}).uninstall()),
-              "suppression du service : IO error in winapi call");
+              "suppression du service : " + kDenied);
   }
 }
 
 TEST(Uninstall, WaitsForTheStopAtMostThirtySecondsThenDeletes) {
-  const std::pair<Script, std::size_t> cases[] = {
-      {{.states = {ServiceState::Running, ServiceState::StopPending, ServiceState::Stopped}}, 1},
-      {{.states = {ServiceState::Running}, .refused = {"stop"}}, 60},
-      {{.refused = {"state"}}, 60},
+  ScriptedManager stopping(
+      {.states = {ServiceState::Running, ServiceState::StopPending, ServiceState::Stopped}});
+  must(stopping.uninstall());
+  EXPECT_THAT(stopping.calls, ElementsAre("open", "state", "stop", "state", "state", "remove"));
+  EXPECT_EQ(stopping.clock.sleeps(), std::vector<Clock::Duration>(1, 500ms));
+
+  const std::pair<Script, std::string> lingering[] = {
+      {{.states = {ServiceState::Running}},
+       "le service ne s'est pas arrêté en 30 secondes : il sera supprimé dès qu'il s'arrêtera"},
+      {{.refused = {"state", "stop"}},
+       "le service ne s'est pas arrêté en 30 secondes (arrêt du service : " + kDenied +
+           ") : il sera supprimé dès qu'il s'arrêtera"},
   };
-  for (const auto& [script, waits] : cases) {
+  for (const auto& [script, told] : lingering) {
     ScriptedManager manager(script);
-    must(manager.uninstall());
+    EXPECT_EQ(must_fail(manager.uninstall()), told);
     EXPECT_THAT(manager.calls, Contains("stop").Times(1));
     EXPECT_EQ(manager.calls.back(), "remove");
-    EXPECT_EQ(manager.clock.sleeps(), std::vector<Clock::Duration>(waits, 500ms));
+    EXPECT_EQ(manager.clock.sleeps(), std::vector<Clock::Duration>(60, 500ms));
   }
 }
 

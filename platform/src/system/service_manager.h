@@ -28,6 +28,10 @@ class RegisteredService {
   virtual SystemResult<void> enable_delayed_start() = 0;
   virtual SystemResult<void> set_recovery(const ServiceRecovery& recovery) = 0;
 
+  /// Makes the service what `ServiceManager::create` makes, with this display name and program.
+  /// Takes effect at its next start.
+  virtual SystemResult<void> reconfigure(std::string_view display_name, const Path& program) = 0;
+
   /// Otherwise only a crash counts as a failure, and a stop with an exit code does not.
   virtual SystemResult<void> enable_recovery_after_error_exit() = 0;
 

@@ -40,7 +40,7 @@ TEST(Start, SaysWhatStandsInItsWay) {
   };
   for (const auto& [chosen_folder, prefix] : cases) {
     const ScopedEnv data("NBRL_DATA_DIR", chosen_folder);
-    const Ending ending = run_service_program({"run", "ignored"});
+    const Ending ending = run_service_program({"run"});
     EXPECT_EQ(ending.exit_code, 1);
     EXPECT_THAT(ending.output,
                 AllOf(StartsWith(prefix), HasSubstr(" (os error "), EndsWith(")\n")));

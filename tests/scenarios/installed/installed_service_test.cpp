@@ -6,8 +6,10 @@
 #include "core/src/startup/environment.h"
 #include "devserver/testing/test_server.h"
 #include "platform/src/system/environment.h"
+#include "platform/src/system/file.h"
 #include "platform/src/system/file_system.h"
 #include "platform/testing/disk.h"
+#include "platform/testing/windows/open_to_everybody.h"
 #include "platform/testing/windows/service_probe.h"
 #include "tests/scenarios/support/digests.h"
 #include "tests/scenarios/support/service_process.h"
@@ -21,6 +23,8 @@ using platform::test::ServiceProbe;
 using testing::AnyOf;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::Field;
+using testing::HasSubstr;
 using testing::StartsWith;
 
 const Ending kSilentSuccess{0, ""};
@@ -76,9 +80,8 @@ class InstalledService : public testing::Test {
   TempDir disk;
 };
 
-TEST_F(InstalledService, IsRegisteredOnceAndRemovedWhileItRuns) {
+TEST_F(InstalledService, IsRegisteredAndRemovedWhileItRuns) {
   ASSERT_NO_FATAL_FAILURE(install());
-  EXPECT_EQ(run_service_program({"install", "ignored"}), kSilentSuccess);
   EXPECT_EQ(probe.status().controls_accepted, kAcceptsStopAndShutdown);
 
   const ServiceProbe::Registration found = probe.registration();
@@ -97,6 +100,37 @@ TEST_F(InstalledService, IsRegisteredOnceAndRemovedWhileItRuns) {
   EXPECT_THAT(service.host_log(),
               ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
                           "INFO nimbrale_service: Nimbrale Serveur arrêté"));
+}
+
+TEST_F(InstalledService, FollowsTheProgramThatInstallsItAndStartsItAnew) {
+  const std::string program = must(platform::read_file(service_program()));
+  disk.write("Premier/nimbrale-service.exe", program);
+  disk.write("Second dossier/nimbrale-service.exe", program);
+  for (const char* folder : {"Premier", "Second dossier"}) {
+    const platform::Path copy = disk.at(folder) / "nimbrale-service.exe";
+    ASSERT_EQ(run_service_program({"install"}, copy), kSilentSuccess) << folder;
+    EXPECT_EQ(trim(probe.registration().command, "\""), copy.bytes());
+    ASSERT_TRUE(reaches(kRunning));
+  }
+  EXPECT_TRUE(eventually([&] { return service.host_log().size() == 6; }));
+  EXPECT_THAT(
+      service.host_log(),
+      ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
+                  "INFO nimbrale_service: Nimbrale Serveur arrêté", kStartLine, kPrivilegeLine));
+}
+
+TEST_F(InstalledService, IsNotInstalledFromAFolderThatOthersMayChange) {
+  disk.write("Téléchargements/nimbrale-service.exe", must(platform::read_file(service_program())));
+  platform::test::open_to_everybody(disk.at("Téléchargements"));
+  const Ending refused =
+      run_service_program({"install"}, disk.at("Téléchargements") / "nimbrale-service.exe");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.output,
+              StartsWith("installation refusée : Everyone peut ajouter des fichiers dans le "
+                         "dossier « " +
+                         disk.at("Téléchargements").display() + " »"));
+  EXPECT_THAT(refused.output, HasSubstr("comme C:\\Program Files\\Nimbrale"));
+  EXPECT_FALSE(probe.exists());
 }
 
 TEST_F(InstalledService, BacksUpRestoresAndResumesAfterAStop) {
@@ -127,8 +161,10 @@ TEST_F(InstalledService, BacksUpRestoresAndResumesAfterAStop) {
 TEST_F(InstalledService, AFailedStartIsLoggedAndEndsWithCodeOne) {
   must(platform::create_directories(ipc::endpoint_path(service.data_dir())));
   // Wine, unlike Windows, may see the failure before it answers the request to start.
-  EXPECT_THAT(run_service_program({"install"}),
-              AnyOf(kSilentSuccess, Ending{1, "démarrage du service : IO error in winapi call\n"}));
+  EXPECT_THAT(
+      run_service_program({"install"}),
+      AnyOf(kSilentSuccess, Field(&Ending::output, StartsWith("démarrage du service : "
+                                                              "IO error in winapi call : "))));
   ASSERT_TRUE(reaches(kStopped));
   EXPECT_EQ(probe.status().exit_code, 1U);
   EXPECT_THAT(service.host_log(), Contains(StartsWith("ERROR nimbrale_service::win: démarrage "

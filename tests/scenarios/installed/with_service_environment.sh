@@ -23,6 +23,10 @@ for name in "${!variables[@]}"; do
   export "$name=${variables[$name]}"
 done
 
+# Wine gives every file to its one user, whose identifier never changes. The rights that install
+# reads are otherwise those of the files' modes.
+export NBRL_TEST_TRUSTED_ACCOUNT=S-1-5-21-0-0-0-1000
+
 # Only what the test starts itself lacks icacls: the installed service has it.
 WINEDLLOVERRIDES+=';icacls.exe='
 exec "$@"

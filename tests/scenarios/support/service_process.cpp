@@ -21,9 +21,10 @@ std::optional<std::string> published_token(const platform::Path& data_dir) {
 
 platform::Path service_program() { return platform::test::built_program("nimbrale-service"); }
 
-Ending run_service_program(const std::vector<std::string>& arguments) {
+Ending run_service_program(const std::vector<std::string>& arguments,
+                           const platform::Path& program) {
   const TempDir scratch;
-  ChildProcess process(service_program(), arguments, scratch.at("output"));
+  ChildProcess process(program, arguments, scratch.at("output"));
   if (!eventually([&] { return process.exit_code().has_value(); })) {
     throw std::runtime_error("the program does not end");
   }

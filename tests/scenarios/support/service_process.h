@@ -24,8 +24,9 @@ struct Ending {
   }
 };
 
-/// For the command lines that end by themselves.
-Ending run_service_program(const std::vector<std::string>& arguments);
+/// For the command lines that end by themselves. `program` is a copy of the built one.
+Ending run_service_program(const std::vector<std::string>& arguments,
+                           const platform::Path& program = service_program());
 
 /// `nimbrale-service run`, listening from the constructor on and killed with the object.
 class ConsoleService : public ServiceClient {

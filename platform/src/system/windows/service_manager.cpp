@@ -59,6 +59,15 @@ class WindowsService final : public RegisteredService {
                                  .lpsaActions = actions.data()});
   }
 
+  SystemResult<void> reconfigure(std::string_view display_name, const Path& program) override {
+    // Empty lists clear the group and the dependencies; the system account has no password.
+    constexpr wchar_t kNoDependencies[] = {L'\0', L'\0'};
+    return check(ChangeServiceConfigW(handle_.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                      SERVICE_ERROR_NORMAL, command_line(program).c_str(), L"",
+                                      nullptr, kNoDependencies, L"LocalSystem", L"",
+                                      to_wide(display_name).c_str()));
+  }
+
   SystemResult<void> enable_recovery_after_error_exit() override {
     return configure(SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, SERVICE_FAILURE_ACTIONS_FLAG{TRUE});
   }

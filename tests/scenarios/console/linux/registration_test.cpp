@@ -6,9 +6,9 @@ namespace nimbrale {
 namespace {
 
 TEST(CommandLine, RegistrationFailsWithoutAServiceManager) {
-  EXPECT_EQ(run_service_program({"install"}),
-            (Ending{1, "gestionnaire de services : IO error in winapi call\n"}));
-  EXPECT_EQ(run_service_program({"uninstall"}), (Ending{1, "IO error in winapi call\n"}));
+  const std::string reason = "IO error in winapi call : Function not implemented (os error 38)\n";
+  EXPECT_EQ(run_service_program({"install"}), (Ending{1, "gestionnaire de services : " + reason}));
+  EXPECT_EQ(run_service_program({"uninstall"}), (Ending{1, reason}));
 }
 
 }  // namespace

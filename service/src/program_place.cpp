@@ -1,0 +1,123 @@
+#include "service/src/program_place.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace nimbrale::service {
+namespace {
+
+using namespace platform;
+
+// By identifier, since the names change with the system's language.
+constexpr std::array<std::string_view, 3> kTrusted = {
+    "S-1-5-18",                                                        // the system
+    "S-1-5-32-544",                                                    // the Administrators group
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
+};
+
+class Trusted {
+ public:
+  explicit Trusted(const std::vector<std::string>& also) : also_(also) {}
+
+  bool operator()(const Account& account) const {
+    return std::find(kTrusted.begin(), kTrusted.end(), account.id) != kTrusted.end() ||
+           std::find(also_.begin(), also_.end(), account.id) != also_.end();
+  }
+
+ private:
+  const std::vector<std::string>& also_;
+};
+
+enum class Role { Program, ItsFolder, FolderAbove };
+
+struct Danger {
+  AccessRight right;
+  const char* action;  ///< Followed by the object's name.
+};
+
+// Creating a sub-folder is left out: every user may do it in "C:\", and it replaces nothing.
+constexpr Danger kToProgram[] = {
+    {kWriteContent, "modifier le programme"},
+    {kAppendContent, "modifier le programme"},
+    {kDelete, "supprimer ou renommer le programme"},
+    {kChangeRights, "changer les droits du programme"},
+    {kChangeOwner, "devenir propriétaire du programme"},
+};
+constexpr Danger kToItsFolder[] = {
+    {kWriteContent, "ajouter des fichiers dans le dossier"},
+    {kDeleteChildren, "remplacer les fichiers du dossier"},
+    {kDelete, "renommer ou remplacer le dossier"},
+    {kChangeRights, "changer les droits du dossier"},
+    {kChangeOwner, "devenir propriétaire du dossier"},
+};
+constexpr Danger kToFolderAbove[] = {
+    {kDeleteChildren, "renommer ou remplacer ce que contient le dossier"},
+    {kDelete, "renommer ou remplacer le dossier"},
+    {kChangeRights, "changer les droits du dossier"},
+    {kChangeOwner, "devenir propriétaire du dossier"},
+};
+
+std::span<const Danger> dangers_for(Role role) {
+  switch (role) {
+    case Role::Program:
+      return kToProgram;
+    case Role::ItsFolder:
+      return kToItsFolder;
+    case Role::FolderAbove:
+      return kToFolderAbove;
+  }
+  return {};
+}
+
+// What someone else may do there, as the start of a sentence; none when nobody else may.
+std::optional<std::string> unsafe_grant(const AccessList& list, const Path& path, Role role,
+                                        const Trusted& is_trusted) {
+  const std::string object =
+      fmt::format("{} « {} »", role == Role::Program ? "programme" : "dossier", path.display());
+  if (!is_trusted(list.owner)) {
+    return fmt::format("{} est propriétaire du {}, et peut donc en changer les droits",
+                       list.owner.name.empty() ? "un compte inconnu" : list.owner.name, object);
+  }
+  const std::vector<AccessGrant> everybody{{.who = {.name = "tout le monde"}, .rights = ~0U}};
+  for (const AccessGrant& grant : list.grants.value_or(everybody)) {
+    if (is_trusted(grant.who)) continue;
+    for (const Danger& danger : dangers_for(role)) {
+      if ((grant.rights & danger.right) == 0) continue;
+      return fmt::format("{} peut {} « {} »", grant.who.name, danger.action, path.display());
+    }
+  }
+  return std::nullopt;
+}
+
+std::string refusal(const std::string& reason) {
+  return fmt::format(
+      "installation refusée : {}. Le service a tous les droits sur ce serveur : placez ses "
+      "fichiers "
+      "dans un dossier que seuls les administrateurs peuvent modifier, comme "
+      "C:\\Program Files\\Nimbrale, et installez-le depuis là",
+      reason);
+}
+
+}  // namespace
+
+TextResult<void> check_program_place(const Path& program, const AccessReader& read,
+                                     const std::vector<std::string>& also_trusted) {
+  const Trusted is_trusted(also_trusted);
+  std::optional<Path> place = program;
+  for (Role role = Role::Program; place; place = place->parent()) {
+    const auto list = read(*place);
+    if (!list)
+      return fail(fmt::format("droits de « {} » : {}", place->display(), list.error().text()));
+    if (auto reason = unsafe_grant(*list, *place, role, is_trusted)) return fail(refusal(*reason));
+    role = role == Role::Program ? Role::ItsFolder : Role::FolderAbove;
+  }
+  return {};
+}
+
+}  // namespace nimbrale::service
