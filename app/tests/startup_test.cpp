@@ -79,12 +79,14 @@ class Startup : public testing::Test {
     must(account_.save({access.url, access.login, access.app_password, access.user_id}));
   }
 
-  Json state_for_the_page() {
+  Json from_the_page(const std::string& command) {
     desktop_.window.page.on_message(
-        {desktop_.window.page.address, R"({"id": "1", "command": "get_state"})"});
+        {desktop_.window.page.address, R"({"id": "1", "command": ")" + command + R"("})"});
     EXPECT_TRUE(eventually([&] { return !desktop_.messages.copy().empty(); }));
     return Json::parse(desktop_.messages.exchange({}).at(0)).at("ok");
   }
+
+  Json state_for_the_page() { return from_the_page("get_state"); }
 
   std::string next_tooltip() {
     std::vector<std::string> tooltips;
@@ -113,7 +115,6 @@ TEST_F(Startup, WindowStaysHiddenOnlyOnAConnectedWorkstationStartedMinimized) {
   EXPECT_TRUE(shows_window(Kind::Serveur, true));
   EXPECT_TRUE(shows_window(Kind::Poste, false));
   EXPECT_FALSE(shows_window(Kind::Poste, true));
-  EXPECT_THAT(desktop_.take("autostart"), IsEmpty());
 
   desktop_.on_second_launch();
   EXPECT_EQ(desktop_.take("window"), kWindowShown);
@@ -136,6 +137,26 @@ TEST_F(Startup, AWorkstationRunsTheEngineUntilTheUserQuits) {
   desktop_.tray.on_menu_item("quit");
   EXPECT_EQ(state_for_the_page()["live"]["running"], false);
   EXPECT_THAT(desktop_.take("loop"), ElementsAre("loop run", "loop exit 0"));
+}
+
+TEST_F(Startup, AWorkstationStartsWithTheSessionFromWhereItIsUntilLoggedOut) {
+  store_account();
+  must(start({}));
+  EXPECT_THAT(desktop_.take("autostart"), ElementsAre("autostart follow"));
+
+  EXPECT_EQ(from_the_page("logout"), nullptr);
+  EXPECT_TRUE(eventually([&] {
+    clock_.advance(std::chrono::seconds(2));
+    return !desktop_.take("autostart off").empty();
+  }));
+
+  must(start({.kind = Kind::Serveur}));
+  EXPECT_THAT(desktop_.take("autostart"), IsEmpty());
+
+  desktop_.refuse("autostart follow");
+  must(start({}));
+  EXPECT_THAT(temp_.read("pas/encore/connecteur.log"),
+              HasSubstr("WARN nimbrale_connecteur: démarrage automatique non mis à jour : refusé"));
 }
 
 TEST_F(Startup, AServerWindowFindsTheServiceAtItsNextLook) {

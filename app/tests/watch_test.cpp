@@ -112,10 +112,26 @@ TEST_F(WatchTest, AnExplorerEntryThatFailsIsLoggedAndWaitsForTheNextChange) {
   EXPECT_THAT(log_.lines(), Contains("WARN nimbrale_connecteur: Explorateur : refusé"));
 }
 
-TEST_F(WatchTest, LeavesTheExplorerAloneInServerMode) {
+TEST_F(WatchTest, ALoggedOutWorkstationNoLongerStartsWithTheSession) {
+  EXPECT_THAT(cycle({}, "autostart"), ElementsAre("autostart off"));
+  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
+  EXPECT_THAT(cycle(connected({folder(1, Ok)}), "autostart"), IsEmpty());
+  EXPECT_THAT(cycle(connected({folder(1, Ok)}), "autostart"), IsEmpty());
+  EXPECT_THAT(cycle({}, "autostart"), ElementsAre("autostart off"));
+  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
+
+  desktop_.refuse("autostart off");
+  cycle(connected({}), "");
+  cycle({}, "");
+  EXPECT_THAT(log_.lines(),
+              Contains("WARN nimbrale_connecteur: démarrage automatique non retiré : refusé"));
+}
+
+TEST_F(WatchTest, LeavesTheExplorerAndTheSessionAloneInServerMode) {
   shell_.app.kind = Kind::Serveur;
   EXPECT_THAT(cycle({}, "explorer"), IsEmpty());
   EXPECT_THAT(cycle(connected({folder(1, Ok)}), "explorer"), IsEmpty());
+  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
 }
 
 TEST_F(WatchTest, TrayIsRefreshedWhenTheVerdictChanges) {

@@ -32,6 +32,13 @@ Path service_data_dir() {
   return platform::env_path("NBRL_SERVICE_DIR").value_or(default_service_data_dir());
 }
 
+// Once the program's folder has moved, an entry left as it was would start nothing.
+void follow_program_at_session_start(platform::Autostart& autostart) {
+  if (const auto followed = autostart.follow_program(); !followed) {
+    kShellLog.warn("démarrage automatique non mis à jour : {}", followed.error().text());
+  }
+}
+
 }  // namespace
 
 Application::Application(Facilities facilities, StartOptions options)
@@ -59,6 +66,8 @@ platform::WindowResult<void> Application::setup() {
   init_logging(data_dir, "connecteur");
   kShellLog.info("Nimbrale Connecteur {} démarré ({})", settings::kVersion,
                  kind_display_name(options_.kind));
+  // The entry starts a workstation: a copy in server mode must not take it over.
+  if (options_.kind == Kind::Poste) follow_program_at_session_start(facilities_.autostart);
 
   platform::Window* window = TRY(desktop.create_window(window_settings(data_dir)));
   const Shell& shell = shell_.emplace(Shell{make_link(data_dir), desktop, *window,

@@ -81,6 +81,7 @@ class FakeDesktop final : public platform::Desktop,
 
   platform::SystemResult<bool> is_enabled() override;
   Outcome set_enabled(bool enabled) override;
+  Outcome follow_program() override { return note("autostart follow"); }
 
   bool is_administrator() override { return administrator; }
   bool launch_elevated(const Path& program, std::string_view parameters) override;

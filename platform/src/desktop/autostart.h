@@ -18,6 +18,10 @@ class Autostart {
 
   /// Asking for the present state succeeds.
   virtual SystemResult<void> set_enabled(bool enabled) = 0;
+
+  /// An entry that is switched on starts this copy of the program from now on, whichever copy it
+  /// named. Nothing else changes, and nothing is written where there is no entry.
+  virtual SystemResult<void> follow_program() = 0;
 };
 
 /// The entry called `name` starts the running program with `argument`, one word without quotes.

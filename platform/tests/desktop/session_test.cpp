@@ -18,6 +18,8 @@ TEST(Autostart, FollowsEachSwitchAndKnowsOnlyItsOwnCommand) {
 
   must(autostart->set_enabled(false));
   EXPECT_FALSE(must(autostart->is_enabled()));
+  must(autostart->follow_program());
+  EXPECT_FALSE(must(autostart->is_enabled()));
 }
 
 TEST(Opener, FailsOnAMissingPathEvenBesideAProgramOfThatName) {

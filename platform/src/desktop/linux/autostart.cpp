@@ -26,6 +26,11 @@ class AutostartFile final : public Autostart {
     return replace_file(file_, TRY(entry()));
   }
 
+  SystemResult<void> follow_program() override {
+    if (!link_info(file_)) return {};
+    return replace_file(file_, TRY(entry()));
+  }
+
  private:
   [[nodiscard]] SystemResult<std::string> entry() const {
     const Path program = TRY(executable_path());

@@ -25,8 +25,7 @@ class RunEntry final : public Autostart {
   SystemResult<bool> is_enabled() override {
     const std::string wanted = TRY(command());
     if (TRY(user_registry::read_text(kRunKey, name_)) != wanted) return false;
-    const std::string state = TRY(user_registry::read_bytes(kSwitchKey, name_)).value_or("");
-    return state.empty() || (state.front() & 1) == 0;
+    return switched_on();
   }
 
   SystemResult<void> set_enabled(bool enabled) override {
@@ -39,11 +38,24 @@ class RunEntry final : public Autostart {
     return user_registry::delete_value(kSwitchKey, name_);
   }
 
+  SystemResult<void> follow_program() override {
+    const auto line = TRY(user_registry::read_text(kRunKey, name_));
+    if (!line || !TRY(switched_on())) return {};
+    const std::string wanted = TRY(command());
+    if (*line == wanted) return {};
+    return user_registry::set_value(kRunKey, name_, wanted);
+  }
+
  private:
   // Unquoted, "C:\Program Files\…" would first be tried as "C:\Program.exe".
   [[nodiscard]] SystemResult<std::string> command() const {
     const Path program = TRY(executable_path());
     return fmt::format("\"{}\" {}", program.bytes(), argument_);
+  }
+
+  [[nodiscard]] SystemResult<bool> switched_on() const {
+    const std::string state = TRY(user_registry::read_bytes(kSwitchKey, name_)).value_or("");
+    return state.empty() || (state.front() & 1) == 0;
   }
 
   std::string name_;

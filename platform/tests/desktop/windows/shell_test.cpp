@@ -69,6 +69,30 @@ TEST(Autostart, QuotesTheProgramAndHeedsTheTaskManagersSwitch) {
   must(autostart->set_enabled(false));
 }
 
+TEST(Autostart, AnEntrySwitchedOnFollowsTheProgramFromWhereverItWas) {
+  const auto autostart = make_autostart("Essai", "--minimized");
+  const std::string run = kCurrentVersion + R"(\Run)";
+  must(autostart->follow_program());
+  EXPECT_EQ(read_registry_value(run, "Essai"), std::nullopt);
+
+  const RegistryValue moved(R"("C:\Ancien dossier\Nimbrale.exe" --minimized)");
+  const auto explorer = make_explorer();
+  must(explorer->set_value(run, "Essai", moved));
+  EXPECT_FALSE(must(autostart->is_enabled()));
+  must(autostart->follow_program());
+  EXPECT_TRUE(must(autostart->is_enabled()));
+
+  // What the user switched off stays as it was.
+  must(explorer->set_value(run, "Essai", moved));
+  const BYTE switched_off[12] = {3};
+  RegSetKeyValueW(HKEY_CURRENT_USER,
+                  to_wide(kCurrentVersion + R"(\Explorer\StartupApproved\Run)").c_str(), L"Essai",
+                  REG_BINARY, switched_off, sizeof switched_off);
+  must(autostart->follow_program());
+  EXPECT_EQ(read_registry_value(run, "Essai"), moved);
+  must(autostart->set_enabled(false));
+}
+
 TEST(Opener, HandsAFileToItsDefaultProgram) {
   const TempDir temp;
   temp.write("un script.bat", "echo > \"%~dp0opened\"\r\n");
