@@ -41,7 +41,7 @@ std::string name_of(PSID sid) {
                          &use)) {
     return {};
   }
-  const std::string account = from_wide({name.data(), name_length});
+  std::string account = from_wide({name.data(), name_length});
   if (domain_length == 0) return account;
   return from_wide({domain.data(), domain_length}) + "\\" + account;
 }
