@@ -5,6 +5,7 @@
 #include <stop_token>
 
 #include "platform/src/system/error.h"
+#include "platform/src/system/left_out.h"
 #include "platform/src/system/path.h"
 
 namespace nimbrale::platform {
@@ -16,8 +17,8 @@ class ChangeSource {
   /// From the least to the most serious.
   enum class News { None, Changed, EventsLost, Died };
 
-  /// No change made after the return is missed.
-  static SystemResult<std::unique_ptr<ChangeSource>> open(const Path& root);
+  /// No change made after the return is missed, save those in `left_out`, which are never news.
+  static SystemResult<std::unique_ptr<ChangeSource>> open(const Path& root, LeftOut left_out = {});
 
   virtual ~ChangeSource() = default;
 

@@ -26,6 +26,21 @@ std::string_view last_name(std::string_view names) {
   return separator == std::string_view::npos ? names : names.substr(separator + 1);
 }
 
+template <class SameRoot, class SameName>
+std::optional<std::vector<std::string_view>> names_below(const Path& path, const Path& ancestor,
+                                                         SameRoot same_root, SameName same_name) {
+  const Parts own = parts_of(path.bytes());
+  const Parts other = parts_of(ancestor.bytes());
+  if (!same_root(own.root, other.root)) return std::nullopt;
+  auto names = split(own.names, kSeparators);
+  const auto prefix = split(other.names, kSeparators);
+  const auto parting =
+      std::mismatch(prefix.begin(), prefix.end(), names.begin(), names.end(), same_name);
+  if (parting.first != prefix.end()) return std::nullopt;
+  names.erase(names.begin(), parting.second);
+  return names;
+}
+
 }  // namespace
 
 std::string Path::display() const { return lossy_utf8(bytes_); }
@@ -51,17 +66,16 @@ std::optional<Path> Path::parent() const {
 std::string_view Path::file_name() const { return last_name(parts_of(bytes_).names); }
 
 std::optional<std::vector<std::string_view>> Path::below(const Path& ancestor) const {
-  const Parts own = parts_of(bytes_);
-  const Parts other = parts_of(ancestor.bytes_);
-  if (path_syntax::normal_root(own.root) != path_syntax::normal_root(other.root)) {
-    return std::nullopt;
-  }
-  auto names = split(own.names, kSeparators);
-  const auto prefix = split(other.names, kSeparators);
-  const auto parting = std::mismatch(prefix.begin(), prefix.end(), names.begin(), names.end());
-  if (parting.first != prefix.end()) return std::nullopt;
-  names.erase(names.begin(), parting.second);
-  return names;
+  return names_below(
+      *this, ancestor,
+      [](std::string_view a, std::string_view b) {
+        return path_syntax::normal_root(a) == path_syntax::normal_root(b);
+      },
+      std::equal_to());
+}
+
+std::optional<std::vector<std::string_view>> Path::below_for_system(const Path& ancestor) const {
+  return names_below(*this, ancestor, path_syntax::same_root, path_syntax::same_name);
 }
 
 bool operator==(const Path& a, const Path& b) {

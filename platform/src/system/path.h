@@ -36,6 +36,11 @@ class Path {
 
   [[nodiscard]] bool starts_with(const Path& ancestor) const { return below(ancestor).has_value(); }
 
+  /// As `below`, but with the system's own comparison: on Windows, letter case and the
+  /// extended-length form do not count.
+  [[nodiscard]] std::optional<std::vector<std::string_view>> below_for_system(
+      const Path& ancestor) const;
+
   friend bool operator==(const Path& a, const Path& b);
 
  private:

@@ -18,4 +18,8 @@ std::size_t root_length(std::string_view path);
 /// One spelling for all the ways to write a root's separators.
 std::string normal_root(std::string_view root);
 
+/// Whether the system takes the two roots, or the two names, for the same.
+bool same_root(std::string_view a, std::string_view b);
+bool same_name(std::string_view a, std::string_view b);
+
 }  // namespace nimbrale::platform::path_syntax

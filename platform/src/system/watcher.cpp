@@ -20,8 +20,8 @@ constexpr std::chrono::seconds kRootCheckPeriod{2};
 /// One root and its thread: a share that hangs does not hold back the other roots.
 class RootWatch {
  public:
-  RootWatch(Path root, Guarded<Watcher::Handler>& handler)
-      : root_(std::move(root)), handler_(handler) {}
+  RootWatch(Path root, const Path& left_out, Guarded<Watcher::Handler>& handler)
+      : root_(std::move(root)), left_out_(left_out), handler_(handler) {}
 
   ~RootWatch() {
     stop_.request_stop();
@@ -42,7 +42,7 @@ class RootWatch {
 
  private:
   void run(std::promise<SystemResult<void>> opening) {
-    auto source = ChangeSource::open(root_);
+    auto source = ChangeSource::open(root_, LeftOut(root_, left_out_));
     if (!source) return opening.set_value(fail(source.error()));
     opening.set_value({});
 
@@ -71,6 +71,7 @@ class RootWatch {
   void tell(const Path& changed) { (*handler_.access())(changed); }
 
   const Path root_;
+  const Path& left_out_;
   Guarded<Watcher::Handler>& handler_;
   std::stop_source stop_;
   std::atomic<bool> died_ = false;
@@ -79,12 +80,13 @@ class RootWatch {
 
 class ThreadedWatcher final : public Watcher {
  public:
-  explicit ThreadedWatcher(Handler handler) : handler_(std::move(handler)) {}
+  ThreadedWatcher(Handler handler, Path left_out)
+      : handler_(std::move(handler)), left_out_(std::move(left_out)) {}
 
   SystemResult<void> watch(const Path& root) override {
     if (is_watching(root)) return {};
     unwatch(root);
-    auto added = std::make_unique<RootWatch>(root, handler_);
+    auto added = std::make_unique<RootWatch>(root, left_out_, handler_);
     TRY(added->start());
     watches_.push_back(std::move(added));
     return {};
@@ -101,13 +103,14 @@ class ThreadedWatcher final : public Watcher {
 
  private:
   Guarded<Handler> handler_;
+  const Path left_out_;
   std::vector<std::unique_ptr<RootWatch>> watches_;
 };
 
 }  // namespace
 
-SystemResult<std::unique_ptr<Watcher>> create_watcher(Watcher::Handler handler) {
-  return std::make_unique<ThreadedWatcher>(std::move(handler));
+SystemResult<std::unique_ptr<Watcher>> create_watcher(Watcher::Handler handler, Path left_out) {
+  return std::make_unique<ThreadedWatcher>(std::move(handler), std::move(left_out));
 }
 
 }  // namespace nimbrale::platform

@@ -29,6 +29,8 @@ class Watcher {
   [[nodiscard]] virtual bool is_watching(const Path& root) const = 0;
 };
 
-SystemResult<std::unique_ptr<Watcher>> create_watcher(Watcher::Handler handler);
+/// A change in `left_out`, or in what lies in it, wakes nobody wherever the folder lies below a
+/// root.
+SystemResult<std::unique_ptr<Watcher>> create_watcher(Watcher::Handler handler, Path left_out = {});
 
 }  // namespace nimbrale::platform

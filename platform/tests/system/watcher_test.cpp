@@ -159,5 +159,29 @@ TEST_F(Changes, AFloodIsReportedAsLostEventsAndTheWatchGoesOn) {
   EXPECT_TRUE(changed());
 }
 
+// Made after the watch begins, since Wine only watches the directories that it saw created. On
+// Windows the folder is given in capitals, as a path from elsewhere could be.
+class LeftOutChanges : public Changes {
+ protected:
+  LeftOutChanges() {
+    source = must(ChangeSource::open(dir.at("root"), LeftOut(dir.at("root"), dir.at(left_out))));
+  }
+
+  const char* left_out = test::kCaseSensitiveNames ? "root/données" : "root/DONNÉES";
+};
+
+TEST_F(LeftOutChanges, AreNoNewsButTheRestIs) {
+  dir.mkdir("root/données");
+  dir.write("root/données/service.log", "une ligne");
+  dir.write("root/données/index/state.db", "écrit");
+  dir.rename("root/données/service.log", "root/données/service.old.log");
+  EXPECT_EQ(drain(500ms), News::None);
+
+  dir.write("root/données-2", "");
+  EXPECT_TRUE(changed());
+  dir.write("root/a", "changed");
+  EXPECT_TRUE(changed());
+}
+
 }  // namespace
 }  // namespace nimbrale::platform

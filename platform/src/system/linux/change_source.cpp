@@ -21,7 +21,7 @@ constexpr std::uint32_t kChanges =
 /// inotify knows no recursion, so each directory has a watch of its own.
 class Inotify final : public ChangeSource {
  public:
-  explicit Inotify(Path root) : root_(std::move(root)) {}
+  Inotify(Path root, LeftOut left_out) : root_(std::move(root)), left_out_(std::move(left_out)) {}
 
   SystemResult<void> start() {
     queue_ = Descriptor(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
@@ -54,6 +54,7 @@ class Inotify final : public ChangeSource {
     for (std::vector<Path> pending{top}; !pending.empty();) {
       const Path directory = std::move(pending.back());
       pending.pop_back();
+      if (left_out_.covers(directory)) continue;
       const int watch = add_watch(directory);
       if (watch < 0 && (errno == ENOSPC || errno == ENOMEM)) return fail(SystemError::last());
       if (watch < 0 || std::exchange(directories_[watch], directory) == directory) continue;
@@ -104,6 +105,7 @@ class Inotify final : public ChangeSource {
     }
     const auto parent = directories_.find(event.wd);
     if (parent == directories_.end()) return News::None;
+    if (event.len > 0 && left_out_.covers(parent->second / event.name)) return News::None;
     if ((event.mask & IN_ISDIR) == 0 || event.len == 0) return News::Changed;
 
     const Path directory = parent->second / event.name;
@@ -115,6 +117,7 @@ class Inotify final : public ChangeSource {
   }
 
   const Path root_;
+  const LeftOut left_out_;
   Descriptor queue_;
   Descriptor wake_;
   int root_watch_ = -1;
@@ -123,8 +126,8 @@ class Inotify final : public ChangeSource {
 
 }  // namespace
 
-SystemResult<std::unique_ptr<ChangeSource>> ChangeSource::open(const Path& root) {
-  auto source = std::make_unique<Inotify>(root);
+SystemResult<std::unique_ptr<ChangeSource>> ChangeSource::open(const Path& root, LeftOut left_out) {
+  auto source = std::make_unique<Inotify>(root, std::move(left_out));
   TRY(source->start());
   return source;
 }

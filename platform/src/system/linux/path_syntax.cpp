@@ -10,4 +10,8 @@ std::size_t root_length(std::string_view path) { return path.starts_with('/') ? 
 
 std::string normal_root(std::string_view root) { return std::string(root); }
 
+bool same_root(std::string_view a, std::string_view b) { return a == b; }
+
+bool same_name(std::string_view a, std::string_view b) { return a == b; }
+
 }  // namespace nimbrale::platform::path_syntax

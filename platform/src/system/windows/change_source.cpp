@@ -1,13 +1,16 @@
 #include "platform/src/system/change_source.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "base/src/text.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/windows/call.h"
 #include "platform/src/system/windows/open.h"
+#include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
 namespace {
@@ -36,7 +39,8 @@ SystemResult<Handle> create_event() {
 /// Keeps one ReadDirectoryChangesW request under way. Between two, the system keeps the changes.
 class DirectoryChanges final : public ChangeSource {
  public:
-  explicit DirectoryChanges(Path root) : root_(std::move(root)) {}
+  DirectoryChanges(Path root, LeftOut left_out)
+      : root_(std::move(root)), left_out_(std::move(left_out)) {}
 
   ~DirectoryChanges() override {
     if (!pending_) return;
@@ -88,9 +92,28 @@ class DirectoryChanges final : public ChangeSource {
   }
 
   News news_of(const SystemResult<DWORD>& answer) {
-    if (answer) return *answer > 0 ? News::Changed : News::EventsLost;
+    if (answer && *answer == 0) return News::EventsLost;
+    if (answer) return names_a_change(*answer) ? News::Changed : News::None;
     const bool overflowed = answer.error().code == ERROR_NOTIFY_ENUM_DIR;
     return overflowed || shrink_for_network(answer.error()) ? News::EventsLost : News::Died;
+  }
+
+  // Whether a record of the answer names an item that is not left out. The names are relative to
+  // the root.
+  [[nodiscard]] bool names_a_change(DWORD length) const {
+    if (left_out_.empty()) return true;
+    const auto* answer = reinterpret_cast<const std::byte*>(buffer_.data());
+    for (DWORD at = 0; at <= length && length - at >= sizeof(FILE_NOTIFY_INFORMATION);) {
+      const auto& record = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(answer + at);
+      const std::size_t room = length - at - offsetof(FILE_NOTIFY_INFORMATION, FileName);
+      if (record.FileNameLength > room) return true;
+      const std::string name =
+          from_wide({record.FileName, record.FileNameLength / sizeof(wchar_t)});
+      if (!left_out_.covers(split(name, R"(\/)"))) return true;
+      if (record.NextEntryOffset == 0) return false;
+      at += record.NextEntryOffset;
+    }
+    return true;
   }
 
   // A share refuses a buffer that is larger than its packets.
@@ -100,6 +123,7 @@ class DirectoryChanges final : public ChangeSource {
   }
 
   const Path root_;
+  const LeftOut left_out_;
   Handle directory_;
   Handle answered_;
   Handle wake_;
@@ -111,8 +135,8 @@ class DirectoryChanges final : public ChangeSource {
 
 }  // namespace
 
-SystemResult<std::unique_ptr<ChangeSource>> ChangeSource::open(const Path& root) {
-  auto source = std::make_unique<DirectoryChanges>(root);
+SystemResult<std::unique_ptr<ChangeSource>> ChangeSource::open(const Path& root, LeftOut left_out) {
+  auto source = std::make_unique<DirectoryChanges>(root, std::move(left_out));
   TRY(source->start());
   return source;
 }

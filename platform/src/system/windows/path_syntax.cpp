@@ -1,8 +1,12 @@
 #include "platform/src/system/path_syntax.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "base/src/text.h"
+#include "platform/src/system/windows/extended_path.h"
+#include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform::path_syntax {
 
@@ -67,6 +71,22 @@ std::string normal_root(std::string_view root) {
   // A share is the same with or without its final separator, unlike a drive.
   if (has_long_root(root) && long_root(root).is_share && !normal.ends_with('\\')) normal += '\\';
   return normal;
+}
+
+// "\\?\C:\" is "C:\" to the system, and a drive letter or a server has no case.
+bool same_root(std::string_view a, std::string_view b) {
+  const auto plain = [](std::string_view root) {
+    return normal_root(without_extended_prefix(normal_root(root)).bytes());
+  };
+  return same_name(plain(a), plain(b));
+}
+
+// As the file system does: letter by letter, through the system's table of capitals.
+bool same_name(std::string_view a, std::string_view b) {
+  const std::wstring wide_a = to_wide(a);
+  const std::wstring wide_b = to_wide(b);
+  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace nimbrale::platform::path_syntax

@@ -20,6 +20,23 @@ TEST(WindowsPath, DrivesAndSharesAreRoots) {
   EXPECT_FALSE(Path(R"(C:\a)").starts_with(Path(R"(D:\)")));
 }
 
+TEST(WindowsPath, TheSystemsComparisonIgnoresCaseAndTheExtendedForm) {
+  using Names = std::optional<std::vector<std::string_view>>;
+  const std::tuple<const char*, const char*, Names> cases[] = {
+      {R"(C:\Users\Élodie\AppData)", R"(c:\USERS\éLODIE)", Names({"AppData"})},
+      {R"(\\?\C:\Users\a)", "C:/users", Names({"a"})},
+      {R"(\\?\UNC\srv\Docs\a)", R"(\\SRV\docs)", Names({"a"})},
+      {R"(C:\Users\a)", R"(\\?\c:\)", Names({"Users", "a"})},
+      {R"(C:\Users2\a)", R"(C:\Users)", std::nullopt},
+      {R"(D:\a)", R"(C:\)", std::nullopt},
+      {R"(\\srv\docs2\a)", R"(\\srv\docs)", std::nullopt},
+  };
+  for (const auto& [path, ancestor, names] : cases) {
+    EXPECT_EQ(Path(path).below_for_system(Path(ancestor)), names) << path << " " << ancestor;
+  }
+  EXPECT_FALSE(Path(R"(C:\Users\a)").starts_with(Path(R"(C:\users)")));
+}
+
 TEST(WindowsPath, StreamsAndWildcardsAreNoPlainNames) {
   for (const char* name : {"a:b", "C:", R"(a\b)", "a*", "a?", "a\"", "<", ">", "|", "a\n"}) {
     EXPECT_FALSE(is_plain_name(name)) << name;
