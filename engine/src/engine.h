@@ -54,6 +54,10 @@ struct Engine {
   std::string computer;
   Clock& clock;
 
+  /// Where the program keeps its own data. A protected folder that holds it leaves it out of its
+  /// scans and its watch, as it does the system's own folders.
+  platform::Path own_folder;
+
   std::uint64_t chunk_threshold = 10'485'760;  ///< A larger file goes in chunks.
   std::uint64_t chunk_size = 10'485'760;
 

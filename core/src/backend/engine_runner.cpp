@@ -16,7 +16,9 @@ TextResult<Engine> open_engine(BackendContext& context, const Account& account) 
   DavClient client = TRY(context.client(account));
   Index index =
       TRY(Index::open_locked(context.index_path(), context.clock).map_error(&EngineError::text));
-  return Engine(std::move(client), std::move(index), context.computer, context.clock);
+  Engine engine(std::move(client), std::move(index), context.computer, context.clock);
+  engine.own_folder = context.data_dir;
+  return engine;
 }
 
 bool refuses_credentials(const EngineEvent& event) {

@@ -39,7 +39,10 @@ struct Child {
 /// Walks depth first, in such an order that `entries` comes out sorted.
 class Walk {
  public:
-  Walk(const Path& root, const DirectoryLister& list) : list_(list) { scan_.root = root; }
+  Walk(const Path& root, const DirectoryLister& list, const platform::LeftOut& left_out)
+      : list_(list), left_out_(left_out) {
+    scan_.root = root;
+  }
 
   EngineResult<LocalScan> run() && {
     if (auto listed = open({"", scan_.root}); !listed) {
@@ -101,6 +104,7 @@ class Walk {
       return false;
     }
     if (type == FileType::Special || is_ignored(name, type == FileType::Directory)) return false;
+    if (type == FileType::Directory && left_out_.covers(directory.path / name)) return false;
     if (!is_valid_utf8(name)) {
       scan_.skipped.emplace_back((directory.path / name).display(), kUnsupportedName);
       refuse_name(directory, lossy_utf8(name));
@@ -151,6 +155,7 @@ class Walk {
   }
 
   const DirectoryLister& list_;
+  const platform::LeftOut& left_out_;
   LocalScan scan_;
   std::vector<Step> steps_;  ///< The next one is the last.
 };
@@ -168,9 +173,10 @@ EngineResult<Path> LocalScan::path_of(std::string_view rel) const {
   return local_path_of(root, rel);
 }
 
-EngineResult<LocalScan> scan_folder(const Path& root, const DirectoryLister& list) {
+EngineResult<LocalScan> scan_folder(const Path& root, const DirectoryLister& list,
+                                    const platform::LeftOut& left_out) {
   if (!TRY(local_state(root)).is_dir) return fail(not_a_folder(root));
-  return Walk(root, list).run();
+  return Walk(root, list, left_out).run();
 }
 
 EngineError not_a_folder(const Path& path) {

@@ -12,6 +12,7 @@
 #include "engine/src/paths.h"
 #include "engine/src/scan/local_file.h"
 #include "platform/src/system/file_system.h"
+#include "platform/src/system/left_out.h"
 
 namespace nimbrale {
 
@@ -47,9 +48,11 @@ struct LocalScan {
 using DirectoryLister = std::function<platform::SystemResult<void>(const platform::Path&,
                                                                    const platform::ChildVisitor&)>;
 
-/// Never follows a link below the root. Fails only when the root itself cannot be read.
+/// Never follows a link below the root, and never mentions what `left_out` covers. Fails only when
+/// the root itself cannot be read.
 EngineResult<LocalScan> scan_folder(const platform::Path& root,
-                                    const DirectoryLister& list = platform::list_directory);
+                                    const DirectoryLister& list = platform::list_directory,
+                                    const platform::LeftOut& left_out = {});
 
 EngineError not_a_folder(const platform::Path& path);
 

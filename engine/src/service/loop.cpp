@@ -18,6 +18,7 @@ EngineLoop::EngineLoop(Engine& engine, const EngineConfig& config, EngineControl
       config_(config),
       control_(control),
       observer_(std::move(observer)),
+      watch_(engine.own_folder),
       schedule_(config.debounce, config.pass_interval) {}
 
 void EngineLoop::tick() {

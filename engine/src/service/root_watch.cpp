@@ -6,9 +6,9 @@
 
 namespace nimbrale {
 
-RootWatch::RootWatch() {
+RootWatch::RootWatch(const platform::Path& own_folder) {
   auto watcher = platform::create_watcher(
-      [this](const platform::Path& root) { changed_.access()->insert(root.bytes()); });
+      [this](const platform::Path& root) { changed_.access()->insert(root.bytes()); }, own_folder);
   if (watcher) {
     watcher_ = std::move(*watcher);
   } else {

@@ -15,8 +15,9 @@ namespace nimbrale {
 /// changed in them, so a storm of changes during a long pass costs no memory.
 class RootWatch {
  public:
-  /// When the system offers no watcher, says so in the log and never sees a change.
-  RootWatch();
+  /// When the system offers no watcher, says so in the log and never sees a change. What changes
+  /// in `own_folder` is no change of a root that holds it.
+  explicit RootWatch(const platform::Path& own_folder);
 
   /// Watches these folders and no others. Gives those whose watch begins now: they may have
   /// changed unseen.

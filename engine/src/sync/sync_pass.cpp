@@ -62,7 +62,9 @@ class SyncPass {
     return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
       const Folder current = TRY(engine_.index.folder(pass_.folder.id)).value_or(pass_.folder);
       was_holding_ = current.pending_deletions > 0;
-      scan_ = TRY(scan_folder(pass_.folder.local_path));
+      const platform::Path& root = pass_.folder.local_path;
+      scan_ = TRY(
+          scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
       changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id));
       report_.skipped = std::move(scan_.skipped);
       return {};

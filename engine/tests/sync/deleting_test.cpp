@@ -1,4 +1,5 @@
 #include "engine/tests/protected_folder.h"
+#include "platform/testing/disk.h"
 #include "platform/testing/unreadable.h"
 
 namespace nimbrale {
@@ -191,6 +192,26 @@ TEST_F(Deleting, ReplacesNothingWhileTheGuardHolds) {
 
   sync(true);
   EXPECT_EQ(on_server(), on_disk());
+}
+
+// As when the program's data lies in the user's profile, and the profile is protected.
+TEST_F(Deleting, LeavesTheProgramsOwnFolderOutAndDeletesWhatWasSentOfIt) {
+  write("AppData/autre", "gardé");
+  write("AppData/Nimbrale/state.db", "index");
+  write("AppData/Nimbrale/journal/service.log", "journal");
+  sync();
+  ASSERT_TRUE(cloud.exists(remote("AppData/Nimbrale/state.db")));
+
+  const char* spelling = platform::test::kCaseSensitiveNames ? "Nimbrale" : "NIMBRALE";
+  engine.own_folder = disk.at(local("AppData")) / spelling;
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.state, FolderState::Ok);
+  EXPECT_THAT(report.skipped, IsEmpty());
+  EXPECT_EQ(on_server(), (TempDir::Snapshot{{"AppData/", ""}, {"AppData/autre", "gardé"}}));
+  write("AppData/Nimbrale/state.db", "plus tard");
+  sync();
+  EXPECT_EQ(requests("PUT"), 0U);
 }
 
 }  // namespace
