@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <chrono>
+#include <optional>
 
 #include "base/src/calendar.h"
 #include "base/src/guarded.h"
@@ -43,10 +44,24 @@ std::string on_one_line(std::string_view message) {
   return line;
 }
 
+/// "<name>.log", and the one before it, "<name>.old.log".
+struct LogPaths {
+  platform::Path current;
+  platform::Path former;
+
+  void move_aside() const { (void)platform::move_replacing(current, former); }
+};
+
+/// What is open for writing, and its size as far as this process knows it.
+struct OpenLog {
+  std::optional<platform::File> file;
+  std::uint64_t size = 0;
+};
+
 class LogFile final : public log::Sink {
  public:
-  LogFile(platform::File file, LogFilter filter)
-      : file_(std::move(file)), filter_(std::move(filter)) {}
+  LogFile(LogPaths paths, OpenLog open, LogFilter filter)
+      : paths_(std::move(paths)), open_(std::move(open)), filter_(std::move(filter)) {}
 
   [[nodiscard]] bool wants(log::Level level, std::string_view target) const override {
     return filter_.passes(level, target);
@@ -55,24 +70,36 @@ class LogFile final : public log::Sink {
   void write(log::Level level, std::string_view target, std::string_view message) override {
     const std::string line = fmt::format("{} {:>5} {}: {}\n", timestamp(), log::level_name(level),
                                          target, on_one_line(message));
-    (void)file_.access()->write_all(line);
+    const auto open = open_.access();
+    if (open->size > 0 && open->size + line.size() > kLargestKeptSize) start_anew(*open);
+    if (!open->file) return;
+    (void)open->file->write_all(line);
+    open->size += line.size();
   }
 
  private:
-  Guarded<platform::File> file_;
+  // A program that runs for months must not fill the disk either.
+  void start_anew(OpenLog& open) const {
+    open = {};
+    paths_.move_aside();
+    if (auto file = platform::File::open_append(paths_.current)) open.file = std::move(*file);
+  }
+
+  const LogPaths paths_;
+  Guarded<OpenLog> open_;
   LogFilter filter_;
 };
 
 }  // namespace
 
 void init_logging(const platform::Path& dir, std::string_view name) {
-  const platform::Path path = dir / fmt::format("{}.log", name);
-  if (const auto info = platform::file_info(path); info && info->size > kLargestKeptSize) {
-    (void)platform::move_replacing(path, dir / fmt::format("{}.old.log", name));
-  }
-  auto file = platform::File::open_append(path);
+  const LogPaths paths{dir / fmt::format("{}.log", name), dir / fmt::format("{}.old.log", name)};
+  const auto info = platform::file_info(paths.current);
+  if (info && info->size > kLargestKeptSize) paths.move_aside();
+  auto file = platform::File::open_append(paths.current);
   if (!file) return;
-  log::set_sink(std::make_shared<LogFile>(std::move(*file),
+  const std::uint64_t size = info && info->size <= kLargestKeptSize ? info->size : 0;
+  log::set_sink(std::make_shared<LogFile>(paths, OpenLog{std::move(*file), size},
                                           LogFilter(platform::env_text("NBRL_LOG").value_or(""))));
 }
 

@@ -58,12 +58,31 @@ TEST_F(Logging, MovesALargeFileAsideAtStart) {
   dir_.write("service.old.log", "plus ancien");
   dir_.write("service.log", std::string(kLimit, 'x'));
   start();
-  kLog.warn("de trop");
   EXPECT_EQ(dir_.read("service.old.log").size(), 11);
 
+  dir_.write("service.log", std::string(kLimit + 1, 'x'));
   start();
-  EXPECT_GT(dir_.read("service.old.log").size(), kLimit);
+  EXPECT_EQ(dir_.read("service.old.log").size(), kLimit + 1);
   EXPECT_EQ(dir_.read("service.log").size(), 0);
+}
+
+TEST_F(Logging, MovesTheFileAsideAsItReachesTheLimitWhileRunning) {
+  constexpr std::size_t kLimit = 5'242'880;
+  dir_.write("service.old.log", "plus ancien");
+  start();
+  for (int n = 1; n <= 6; ++n) kLog.warn("{} {}", n, std::string(kLimit / 4, 'x'));
+
+  const auto numbers_in = [&](std::string_view file) {
+    const std::string text = dir_.read(file);
+    std::vector<std::string> numbers;
+    for (const auto line : split(text, "\n")) {
+      if (!line.empty()) numbers.emplace_back(line.substr(line.find(": ") + 2, 1));
+    }
+    return std::tuple(numbers, text.size() <= kLimit);
+  };
+  EXPECT_EQ(numbers_in("service.old.log"),
+            std::tuple(std::vector<std::string>{"1", "2", "3"}, true));
+  EXPECT_EQ(numbers_in("service.log"), std::tuple(std::vector<std::string>{"4", "5", "6"}, true));
 }
 
 TEST_F(Logging, DoesWithoutAFileThatCannotBeOpened) {
