@@ -23,11 +23,15 @@ class ChangeSource {
   virtual ~ChangeSource() = default;
 
   /// Returns early for news or for a stop.
-  virtual News wait(std::chrono::milliseconds limit, const std::stop_token& stop) = 0;
+  News wait(std::chrono::milliseconds limit, const std::stop_token& stop);
 
   /// Whether the root's path still leads to the directory that is watched. No notification tells
   /// when it, or a directory above it, is moved.
   [[nodiscard]] virtual bool root_is_in_place() const = 0;
+
+ protected:
+  /// As `wait`, but may also return early without news, when all that it saw was left out.
+  virtual News wait_once(std::chrono::milliseconds limit, const std::stop_token& stop) = 0;
 };
 
 }  // namespace nimbrale::platform

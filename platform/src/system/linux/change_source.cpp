@@ -33,7 +33,7 @@ class Inotify final : public ChangeSource {
     return watch_tree(root_);
   }
 
-  News wait(std::chrono::milliseconds limit, const std::stop_token& stop) override {
+  News wait_once(std::chrono::milliseconds limit, const std::stop_token& stop) override {
     const std::stop_callback on_stop(stop, [this] { eventfd_write(wake_.get(), 1); });
     std::array<pollfd, 2> awaited{{{queue_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}}};
     poll(awaited.data(), awaited.size(), static_cast<int>(limit.count()));

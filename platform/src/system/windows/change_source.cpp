@@ -57,7 +57,7 @@ class DirectoryChanges final : public ChangeSource {
     return ask();
   }
 
-  News wait(std::chrono::milliseconds limit, const std::stop_token& stop) override {
+  News wait_once(std::chrono::milliseconds limit, const std::stop_token& stop) override {
     const std::stop_callback on_stop(stop, [this] { SetEvent(wake_.get()); });
     const std::array awaited{answered_.get(), wake_.get()};
     const DWORD outcome = WaitForMultipleObjects(awaited.size(), awaited.data(), FALSE,
