@@ -19,7 +19,7 @@ EngineLoop::EngineLoop(Engine& engine, const EngineConfig& config, EngineControl
       control_(control),
       observer_(std::move(observer)),
       watch_(engine.own_folder),
-      schedule_(config.debounce, config.pass_interval) {}
+      schedule_(config.debounce, config.longest_wait, config.pass_interval) {}
 
 void EngineLoop::tick() {
   const bool woken = control_.take_wake();

@@ -16,6 +16,7 @@ namespace nimbrale {
 struct EngineConfig {
   std::uint64_t verify_budget = 2'147'483'648;  ///< Bytes re-hashed by one verify pass.
   std::chrono::seconds debounce{5};
+  std::chrono::seconds longest_wait{30};  ///< For changes that never settle.
   std::chrono::seconds pass_interval{3600};
   std::chrono::seconds verify_interval{86'400};
 };

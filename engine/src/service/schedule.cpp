@@ -16,7 +16,8 @@ Schedule::Due Schedule::due(FolderId folder, Instant now) const {
   const auto found = slots_.find(folder);
   if (found == slots_.end() || now >= found->second.next_due) return Due::Timer;
   const Slot& slot = found->second;
-  const bool settled = slot.last_event && now - *slot.last_event >= debounce_;
+  const bool settled = slot.last_event && (now - *slot.last_event >= debounce_ ||
+                                           now - *slot.first_event >= longest_wait_);
   return settled && slot.failures == 0 ? Due::Changes : Due::No;
 }
 
@@ -27,9 +28,17 @@ void Schedule::wake(FolderId folder) {
   slots_[folder].failures = 0;
 }
 
-void Schedule::note_change(FolderId folder, Instant now) { slots_[folder].last_event = now; }
+void Schedule::note_change(FolderId folder, Instant now) {
+  Slot& slot = slots_[folder];
+  if (!slot.first_event) slot.first_event = now;
+  slot.last_event = now;
+}
 
-void Schedule::note_start(FolderId folder) { slots_[folder].last_event.reset(); }
+void Schedule::note_start(FolderId folder) {
+  Slot& slot = slots_[folder];
+  slot.first_event.reset();
+  slot.last_event.reset();
+}
 
 void Schedule::note_success(FolderId folder, Instant now) {
   Slot& slot = slots_[folder];

@@ -16,8 +16,11 @@ class Schedule {
   using Instant = Clock::Instant;
   enum class Due { No, Changes, Timer };
 
-  Schedule(std::chrono::seconds debounce, std::chrono::seconds pass_interval)
-      : debounce_(debounce), pass_interval_(pass_interval) {}
+  /// Changes that keep coming count all the same once `longest_wait` has gone by since the first
+  /// of them, or a folder that is always being written to would never be sent.
+  Schedule(std::chrono::seconds debounce, std::chrono::seconds longest_wait,
+           std::chrono::seconds pass_interval)
+      : debounce_(debounce), longest_wait_(longest_wait), pass_interval_(pass_interval) {}
 
   /// Changes count once they have settled, and not while the folder backs off.
   [[nodiscard]] Due due(FolderId folder, Instant now) const;
@@ -39,11 +42,13 @@ class Schedule {
  private:
   struct Slot {
     Instant next_due = Instant::min();
+    std::optional<Instant> first_event;  ///< Of those that no pass has seen.
     std::optional<Instant> last_event;
     std::size_t failures = 0;
   };
 
   std::chrono::seconds debounce_;
+  std::chrono::seconds longest_wait_;
   std::chrono::seconds pass_interval_;
   std::map<FolderId, Slot> slots_;
 };

@@ -2,8 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "base/src/overloaded.h"
 #include "engine/tests/protected_folder.h"
+#include "platform/src/system/watcher.h"
 #include "tests/support/log_capture.h"
 
 namespace nimbrale {
@@ -172,9 +178,47 @@ TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
   EXPECT_TRUE(ticks_until([&] { return cloud.exists(remote("après")); }));
 }
 
+TEST_F(Loop, SendsWhatHasComeAtLeastEveryHalfMinuteWhileChangesKeepComing) {
+  std::atomic<int> seen = 0;
+  const auto watcher = must(platform::create_watcher([&](const platform::Path&) { ++seen; }));
+  must(watcher->watch(disk.at("Docs")));
+  tick_after(0s);
+
+  // Moved in whole, so that each file is one event. The loop's watcher learns of it when ours does,
+  // and its thread is given a moment to pass it on.
+  std::set<std::string> written;
+  std::optional<Clock::Instant> first_unseen;
+  int passes = 0;
+  for (int second = 0; second < 70; second += 2) {
+    if (second < 60) {
+      const std::string name = fmt::format("f{:02}", second);
+      const int before = seen;
+      disk.write("entrant", name);
+      disk.rename("entrant", local(name));
+      ASSERT_TRUE(eventually([&] { return seen > before; }));
+      std::this_thread::sleep_for(20ms);
+      written.insert(name);
+      if (!first_unseen) first_unseen = clock.monotonic();
+    }
+    for (const auto step : {0ms, 500ms, 500ms, 500ms}) {
+      if (std::ranges::count(tick_after(step), "sync 1") == 0) continue;
+      ++passes;
+      const Clock::Duration waited = clock.monotonic() - *first_unseen;
+      EXPECT_GE(waited, 30s) << "pass " << passes;
+      EXPECT_LE(waited, 30500ms) << "pass " << passes;
+      std::set<std::string> sent;
+      for (const auto& item : on_server()) sent.insert(item.first);
+      EXPECT_EQ(sent, written) << "pass " << passes;
+      first_unseen.reset();
+    }
+    clock.advance(500ms);
+  }
+  EXPECT_EQ(passes, 2);
+}
+
 TEST(Schedule, WaitsForChangesToSettleAndIgnoresThemWhileBackingOff) {
   const Clock::Instant start;
-  Schedule schedule(5s, 3600s);
+  Schedule schedule(5s, 30s, 3600s);
   schedule.note_success(1, start);
   schedule.note_change(1, start);
   schedule.note_change(1, start + 4s);
@@ -188,6 +232,23 @@ TEST(Schedule, WaitsForChangesToSettleAndIgnoresThemWhileBackingOff) {
   schedule.note_success(1, start + 69s);
   schedule.note_change(1, start + 70s);
   EXPECT_EQ(schedule.due(1, start + 75s), Schedule::Due::Changes);
+}
+
+// Ticks every 500 ms, as the loop does, through a minute with a change every 2 s.
+TEST(Schedule, LetsChangesThatNeverSettleWaitNoLongerThanHalfAMinute) {
+  const Clock::Instant start;
+  Schedule schedule(5s, 30s, 3600s);
+  schedule.note_success(1, start);
+  std::vector<Clock::Duration> passes;
+  for (Clock::Duration t{}; t <= 90s; t += 500ms) {
+    const bool storm = t < 60s && t % 2s == Clock::Duration{};
+    if (storm || t == 80s) schedule.note_change(1, start + t);
+    if (schedule.due(1, start + t) == Schedule::Due::No) continue;
+    passes.push_back(t);
+    schedule.note_start(1);
+    schedule.note_success(1, start + t);
+  }
+  EXPECT_THAT(passes, ElementsAre(30s, 62s, 85s));
 }
 
 }  // namespace
