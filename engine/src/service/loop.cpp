@@ -10,6 +10,18 @@ namespace {
 constexpr std::chrono::milliseconds kTick{500};
 constexpr std::chrono::seconds kReloadInterval{10};
 
+// What went from the disk during the pass is still on the server, and the watcher may have missed
+// it.
+bool left_files_behind(const EngineEvent& event) {
+  const PassReport* report = nullptr;
+  if (const auto* sync = std::get_if<EngineEvent::SyncFinished>(&event.what)) {
+    report = &sync->report;
+  } else if (const auto* verify = std::get_if<EngineEvent::VerifyFinished>(&event.what)) {
+    report = &verify->report.sync;
+  }
+  return report != nullptr && report->vanished > 0;
+}
+
 }  // namespace
 
 EngineLoop::EngineLoop(Engine& engine, const EngineConfig& config, EngineControl& control,
@@ -70,6 +82,7 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
   if (!finished) return back_off(id, finished.error());
   observer_(*finished);
   schedule_.note_success(id, now());
+  if (left_files_behind(*finished)) schedule_.make_due(id);
   return Next::Folder;
 }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/src/text.h"
+#include "platform/src/system/file_system.h"
 #include "platform/src/system/random.h"
 
 namespace nimbrale {
@@ -40,6 +41,16 @@ EngineResult<void> check_unchanged(const platform::Path& path, const LocalEntry&
   return {};
 }
 
+// Only when nothing at all stands at the name any more: a file that the scan lists but that cannot
+// be opened would otherwise send the next pass after it again and again.
+bool has_vanished(const EngineError& error) {
+  using Kind = platform::SystemError::Kind;
+  const auto* io = error.as<EngineError::Io>();
+  if (io == nullptr || io->source.kind != Kind::NotFound) return false;
+  const auto found = platform::link_info(io->path);
+  return !found && found.error().kind == Kind::NotFound;
+}
+
 }  // namespace
 
 EngineResult<void> FileSender::check_space(std::uint64_t size) {
@@ -51,6 +62,13 @@ EngineResult<void> FileSender::check_space(std::uint64_t size) {
 
 EngineResult<FileSender::Outcome> FileSender::send(const ChangedFile& file,
                                                    const DavEntry* remote) {
+  auto sent = send_present(file, remote);
+  if (!sent && has_vanished(sent.error())) return Outcome::Vanished;
+  return sent;
+}
+
+EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& file,
+                                                           const DavEntry* remote) {
   const ScannedItem& item = *file.item;
   const UploadSource source = TRY(hash(item));
   Entry entry;

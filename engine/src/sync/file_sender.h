@@ -12,7 +12,8 @@ namespace nimbrale {
 /// Takes the new and changed files of one pass to a verified copy and records them.
 class FileSender {
  public:
-  enum class Outcome { Unchanged, Adopted, Uploaded };
+  /// `Vanished`: deleted or renamed since the scan, which the next pass will treat as such.
+  enum class Outcome { Unchanged, Adopted, Uploaded, Vanished };
 
   FileSender(const PassContext& pass, const LocalScan& scan) : pass_(pass), scan_(scan) {}
 
@@ -23,6 +24,7 @@ class FileSender {
   EngineResult<Outcome> send(const ChangedFile& file, const DavEntry* remote);
 
  private:
+  EngineResult<Outcome> send_present(const ChangedFile& file, const DavEntry* remote);
   EngineResult<UploadSource> hash(const ScannedItem& item);
   EngineResult<UploadResult> upload(const ScannedItem& item, const UploadSource& source);
   EngineResult<UploadResult> upload_in_chunks(const ScannedItem& item, const UploadSource& source);

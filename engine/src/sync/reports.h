@@ -22,6 +22,9 @@ struct PassReport {
   std::uint64_t unchanged = 0;
   std::uint64_t adopted = 0;  ///< Found on the server already, and recorded without sending.
   std::uint64_t pending_deletions = 0;
+  /// Files that went from the disk between the scan and their sending. They are no error: the next
+  /// pass, due at once, deletes them on the server as any other.
+  std::uint64_t vanished = 0;
   FolderState state = FolderState::Ok;
 };
 

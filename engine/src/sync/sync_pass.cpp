@@ -181,6 +181,9 @@ class SyncPass {
         ++report_.uploaded;
         report_.uploaded_bytes += size;
         break;
+      case FileSender::Outcome::Vanished:
+        ++report_.vanished;
+        break;
     }
   }
 

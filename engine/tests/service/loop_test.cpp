@@ -160,6 +160,22 @@ TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+TEST_F(Loop, RunsAgainAtOnceAfterAPassThatFoundAFileGone) {
+  write("a", "1");
+  write("b", "1");
+  tick_after(0s);
+  write("a", "2");
+  write("b", "2");
+  server.inject({"PUT", "Docs/a"},
+                Fault::hook([&](const auto&) { remove("b"); }).after_handling().once());
+  control.wake();
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+
+  EXPECT_THAT(tick_after(500ms), ElementsAre("sync 1"));
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(folder().state, FolderState::Ok);
+}
+
 TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
   const LogCapture log;
   tick_after(0s);

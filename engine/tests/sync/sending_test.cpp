@@ -163,6 +163,29 @@ TEST_F(Sending, RecordsEachFailedFileAndGoesOn) {
   EXPECT_THAT(file_errors(), IsEmpty());
 }
 
+TEST_F(Sending, LeavesWhatWentAfterTheScanToTheNextPassWithoutAnError) {
+  for (const char* rel : {"a", "dossier/f", "seul"}) write(rel, "avant");
+  sync();
+  for (const char* rel : {"a", "dossier/f", "seul"}) write(rel, "après");
+  // Windows tells a file that is gone from one whose folder is gone.
+  during({"PUT", "Docs/a"}, [&] {
+    remove("seul");
+    disk.rename(local("dossier"), local("renommé"));
+  });
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.state, FolderState::Ok);
+  EXPECT_THAT(report.errors, IsEmpty());
+  EXPECT_EQ(report.vanished, 2U);
+  EXPECT_THAT(file_errors(), IsEmpty());
+  EXPECT_EQ(requests("PUT"), 1U);
+
+  sync();
+  EXPECT_EQ(requests("DELETE"), 2U);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Sending, SendsAgainAFileThatIsPutBackAfterAnUnconfirmedUpload) {
   disk.write(local("f"), "bon", 1'500'000'000);
   sync();
