@@ -1,10 +1,12 @@
 #include "core/src/ipc/server.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "base/src/log.h"
+#include "base/src/scope_exit.h"
 #include "core/src/backend/workers.h"
-#include "core/src/ipc/socket.h"
+#include "core/src/ipc/serving_loop.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/random.h"
 #include "platform/src/system/secrets.h"
@@ -15,7 +17,9 @@ namespace {
 constexpr log::Target kLog{"nimbrale_core::ipc"};
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kLongestRequest = 1'048'576;
-constexpr std::chrono::milliseconds kPauseAfterFailure{100};
+// Far more than the desktop program ever has at once.
+constexpr std::size_t kMostOpenConnections = 64;
+constexpr std::size_t kMostHandledRequests = 32;
 
 // Takes the same time wherever the difference lies, so that a token cannot be guessed bit by bit.
 bool same_token(std::string_view given, std::string_view expected) {
@@ -31,43 +35,48 @@ struct Server::Parts {
   Parts(Handler handler, std::chrono::milliseconds patience)
       : handler(std::move(handler)), patience(patience) {}
 
-  void accept_loop(Listener& listener) {
-    const std::stop_token stop = workers.stop_token();
-    while (!stop.stop_requested()) {
-      // What the system lacks now, it would still lack at once.
-      if (!serve_next(listener)) system_clock().sleep_for(kPauseAfterFailure, stop);
-    }
-  }
-
-  TextResult<void> serve_next(Listener& listener) {
-    const auto connection = std::make_shared<Connection>(TRY(listener.accept()));
-    TRY(workers.start("commande", [this, connection] { connection_thread(*connection); }));
+  TextResult<void> open() {
+    const ServingLimits limits{patience, kLongestRequest, kMostOpenConnections};
+    loop = TRY(ServingLoop::open(
+        limits, [this](std::string line, ReplySlot reply) { take_line(line, std::move(reply)); }));
     return {};
   }
 
-  void connection_thread(Connection& connection) const {
-    if (const auto handled = handle_connection(connection); !handled) {
-      kLog.debug("commande locale interrompue : {}", handled.error());
-    }
-  }
-
-  TextResult<void> handle_connection(Connection& connection) const {
-    const std::string line = TRY(connection.read_line(kLongestRequest, patience));
-    TRY(connection.write_all(reply_text(answer(line)) + '\n', patience));
-    connection.finish(patience);
-    return {};
-  }
-
-  [[nodiscard]] Reply answer(std::string_view line) const {
+  // On the loop's thread: only a request with the token gets a thread, as it may wait for the
+  // cloud, and no more of them than a fixed number.
+  void take_line(std::string_view line, ReplySlot reply) {
     const auto envelope = read_envelope(line);
-    if (!envelope) return fail("commande illisible : " + envelope.error());
-    if (!same_token(envelope->token, token)) return fail("accès refusé");
-    return handler(envelope->req);
+    if (!envelope) {
+      return answer(std::move(reply), fail("commande illisible : " + envelope.error()));
+    }
+    if (!same_token(envelope->token, token)) return answer(std::move(reply), fail("accès refusé"));
+    if (handling >= kMostHandledRequests) {
+      return answer(std::move(reply),
+                    fail("le service Nimbrale est occupé, nouvel essai plus tard"));
+    }
+    ++handling;
+    // Without a thread, the connection is closed unanswered.
+    const auto slot = std::make_shared<ReplySlot>(std::move(reply));
+    const auto started = workers.start("commande", [this, slot, request = envelope->req] {
+      const ScopeExit done([this] { --handling; });
+      ReplySlot mine = std::move(*slot);
+      answer(std::move(mine), handler(request));
+    });
+    if (!started) {
+      --handling;
+      kLog.debug("commande locale interrompue : {}", started.error());
+    }
+  }
+
+  static void answer(ReplySlot reply, const Reply& value) {
+    std::move(reply).send(reply_text(value) + '\n');
   }
 
   const Handler handler;
   const std::chrono::milliseconds patience;
   const std::string token = platform::random_hex(kTokenBytes);
+  std::atomic<std::size_t> handling = 0;
+  std::unique_ptr<ServingLoop> loop;
   Workers workers;
 };
 
@@ -86,15 +95,15 @@ TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
                                 std::chrono::milliseconds patience) {
   const auto parts = std::make_shared<Server::Parts>(std::move(handler), patience);
   parts->workers.set_owner(parts);
-  const auto listener =
-      std::make_shared<Listener>(TRY(Listener::open(parts->workers.stop_token())));
+  TRY(parts->open());
 
-  const Endpoint endpoint{listener->port(), parts->token};
+  const Endpoint endpoint{parts->loop->port(), parts->token};
   TRY(platform::write_private_file(endpoint_path(data_dir), endpoint_text(endpoint))
           .map_error(&platform::SystemError::text));
   kLog.info("canal local prêt (port {})", endpoint.port);
 
-  TRY(parts->workers.start("canal-local", [parts, listener] { parts->accept_loop(*listener); }));
+  TRY(parts->workers.start("canal-local",
+                           [parts] { parts->loop->run(parts->workers.stop_token()); }));
   return Server(parts);
 }
 

@@ -9,9 +9,10 @@
 #include "platform/src/system/path.h"
 
 // The service's end of the local channel: TCP on loopback, one request and one reply a connection.
+// However many connections are open, the channel holds a bounded number of sockets and threads.
 namespace nimbrale::ipc {
 
-/// Called on one thread per connection, for the requests that carry the right token.
+/// Called on a thread of its own for each request that carries the right token.
 using Handler = std::function<Reply(const Request&)>;
 
 /// A running channel. Dropping this handle leaves it running until the process ends.
@@ -31,9 +32,10 @@ class Server {
 /// the system's description.
 TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform::Path& data_dir);
 
-/// A peer has `patience` to send its request, and as long again to take the reply.
+/// A peer has `patience` to send its request, and as long again to take the reply. A few seconds
+/// are plenty on this machine, and a connection that says nothing costs the service meanwhile.
 TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
-                                std::chrono::milliseconds patience = std::chrono::seconds(30));
+                                std::chrono::milliseconds patience = std::chrono::seconds(5));
 
 void remove_endpoint(const platform::Path& data_dir);
 

@@ -127,46 +127,4 @@ TextResult<void> Connection::write_all(std::string_view bytes, TimeLimit limit) 
   return {};
 }
 
-void Connection::finish(TimeLimit limit) {
-  error_code ignored;
-  native_->socket.shutdown(tcp::socket::shutdown_send, ignored);
-  const Deadline deadline = deadline_of(limit);
-  while (!native_->read_some(native_->buffer.size(), deadline).value_or("").empty()) {
-  }
-}
-
-struct Listener::Native : TimedSocket<tcp::acceptor> {
-  using TimedSocket::TimedSocket;
-
-  std::uint16_t port = 0;
-};
-
-Listener::Listener(std::unique_ptr<Native> native) : native_(std::move(native)) {}
-Listener::Listener(Listener&&) noexcept = default;
-Listener::~Listener() = default;
-
-TextResult<Listener> Listener::open(std::stop_token stop) {
-  return catching([&]() -> TextResult<Listener> {
-    auto native = std::make_unique<Native>(std::move(stop));
-    // Step by step: the library's shorthand allows address reuse, with which another Windows
-    // process could take over the port.
-    native->socket.open(tcp::v4());
-    native->socket.bind({asio::ip::address_v4::loopback(), 0});
-    native->socket.listen();
-    native->port = native->socket.local_endpoint().port();
-    return Listener(std::move(native));
-  });
-}
-
-std::uint16_t Listener::port() const { return native_->port; }
-
-TextResult<Connection> Listener::accept() {
-  return catching([&]() -> TextResult<Connection> {
-    auto peer = std::make_unique<Connection::Native>(native_->stop);
-    TRY(native_->await(Deadline::max(),
-                       [&](auto done) { native_->socket.async_accept(peer->socket, done); }));
-    return Connection(std::move(peer));
-  });
-}
-
 }  // namespace nimbrale::ipc

@@ -1,14 +1,19 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/src/ipc/client.h"
 #include "core/src/ipc/server.h"
 #include "core/src/ipc/socket.h"
 #include "platform/src/system/error.h"
 #include "platform/testing/disk.h"
+#include "platform/testing/process_census.h"
 #include "platform/testing/unreadable.h"
 #include "tests/support/expect.h"
 #include "tests/support/log_capture.h"
@@ -114,6 +119,63 @@ TEST_F(Channel, IsNotHeldUpByPeersThatStaySilentOrHangUp) {
   must(connect().write_all("{\"req\":", kLongEnough));
   must(connect().write_all(line_with(endpoint_.token), kLongEnough));
   EXPECT_EQ(must(call(dir_.path(), Request::Trash{3})).at("id"), 3);
+}
+
+// A program of any account on this machine can open connections and say nothing. The bounds are
+// those of correctness: without them the service would run out of descriptors.
+TEST_F(Channel, HoldsABoundedNumberOfConnectionsAndStillAnswersTheWindow) {
+  start();
+  const std::size_t threads = platform::test::thread_count();
+  const std::size_t handles = platform::test::handle_count();
+  boost::asio::io_context loop;
+  std::vector<boost::asio::ip::tcp::socket> idle;
+  const auto answers_in_a_second = [&] {
+    const auto asked = std::chrono::steady_clock::now();
+    const Reply state = call(dir_.path(), Request::State{}, 1s);
+    return state && std::chrono::steady_clock::now() - asked < 1s;
+  };
+
+  for (const int held : {300, 400}) {
+    while (std::ssize(idle) < held) {
+      idle.emplace_back(loop).connect({boost::asio::ip::address_v4::loopback(), endpoint_.port});
+    }
+    EXPECT_TRUE(answers_in_a_second()) << held;
+  }
+
+  EXPECT_LE(platform::test::thread_count(), threads + 2);
+  EXPECT_LE(platform::test::handle_count(), handles + idle.size() + 100);
+  // It has made room by closing those that waited longest.
+  idle.front().non_blocking(true);
+  std::array<char, 1> byte{};
+  boost::system::error_code closed;
+  idle.front().read_some(boost::asio::buffer(byte), closed);
+  EXPECT_EQ(closed, boost::asio::error::eof);
+  EXPECT_THAT(log_.lines(), Contains("DEBUG nimbrale_core::ipc: commande locale interrompue : "
+                                     "trop de connexions ouvertes"));
+}
+
+TEST_F(Channel, HandlesABoundedNumberOfRequestsAtOnce) {
+  std::atomic<bool> released = false;
+  server_ = must(start_server(
+      [&](const Request&) {
+        ++handled_;
+        return Json(eventually([&] { return released.load(); }));
+      },
+      dir_.path()));
+  std::vector<std::future<Reply>> restores;
+  for (int n = 0; n < 32; ++n) {
+    restores.push_back(std::async(std::launch::async, [&] {
+      return call(dir_.path(), Request::Restore{1, "", {}});
+    }));
+  }
+  ASSERT_TRUE(eventually([&] { return handled_ == 32; }));
+
+  EXPECT_EQ(must_fail(call(dir_.path(), Request::State{})),
+            "le service Nimbrale est occupé, nouvel essai plus tard");
+  released = true;
+  for (auto& restore : restores) EXPECT_EQ(must(restore.get()), true);
+  EXPECT_EQ(must(call(dir_.path(), Request::State{})), true);
+  server_->shut_down();
 }
 
 TEST_F(Channel, ClosesASilentConnectionUnanswered) {

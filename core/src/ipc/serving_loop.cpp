@@ -1,0 +1,258 @@
+#include "core/src/ipc/serving_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <exception>
+#include <list>
+#include <utility>
+
+#include "base/src/log.h"
+#include "base/src/unicode.h"
+#include "platform/src/system/error.h"
+
+namespace nimbrale::ipc {
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
+constexpr log::Target kLog{"nimbrale_core::ipc"};
+constexpr std::chrono::milliseconds kPauseAfterFailure{100};
+
+// The library's own text would be in the ANSI code page on Windows.
+std::string describe(const error_code& error) {
+  return platform::SystemError::from_code(error.value()).text();
+}
+
+}  // namespace
+
+struct ServingLoop::Native {
+  Native(const ServingLimits& limits, LineHandler handler)
+      : limits(limits), handler(std::move(handler)) {}
+
+  void accept_next();
+  void admit(const std::shared_ptr<Peer>& peer);
+  void list(const std::shared_ptr<Peer>& peer);
+  void unlist(const Peer& peer);
+
+  const ServingLimits limits;
+  const LineHandler handler;
+  asio::io_context loop{1};
+  tcp::acceptor acceptor{loop};
+  asio::steady_timer pause{loop};
+  std::uint16_t port = 0;
+  /// Oldest first. Those being handled are not here: their number is the handler's to bound.
+  std::list<std::shared_ptr<Peer>> open;
+};
+
+/// One connection: it reads its line, waits for the reply, writes it and ends, each step but the
+/// wait within the patience. Everything but `post_*` runs on the loop's thread.
+class Peer : public std::enable_shared_from_this<Peer> {
+ public:
+  Peer(ServingLoop::Native& owner, tcp::socket socket)
+      : owner_(owner), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
+
+  void begin() {
+    arm();
+    read_line();
+  }
+
+  void post_reply(std::string bytes) {
+    asio::post(socket_.get_executor(),
+               [self = shared_from_this(), bytes = std::move(bytes)]() mutable {
+                 self->reply(std::move(bytes));
+               });
+  }
+
+  void post_close() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->close(); });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    disarm();
+    error_code ignored;
+    socket_.close(ignored);
+    owner_.unlist(*this);
+  }
+
+  void fail(std::string_view why) {
+    if (closed_) return;
+    kLog.debug("commande locale interrompue : {}", why);
+    close();
+  }
+
+ private:
+  void read_line() {
+    const std::size_t most = std::min(buffer_.size(), owner_.limits.longest_line - line_.size());
+    socket_.async_read_some(
+        asio::buffer(buffer_.data(), most),
+        [self = shared_from_this()](const error_code& error, std::size_t count) {
+          self->take_piece(error, count);
+        });
+  }
+
+  void take_piece(const error_code& error, std::size_t count) {
+    if (closed_) return;
+    if (error && error != asio::error::eof) return fail(describe(error));
+    const std::string_view piece(buffer_.data(), count);
+    line_ += piece.substr(0, std::min(piece.find('\n'), piece.size()) + 1);
+    if (error || line_.ends_with('\n') || line_.size() >= owner_.limits.longest_line) {
+      return hand_over();
+    }
+    read_line();
+  }
+
+  void hand_over() {
+    disarm();
+    if (!is_valid_utf8(line_)) return fail("texte UTF-8 invalide");
+    owner_.unlist(*this);
+    owner_.handler(std::move(line_), ReplySlot(shared_from_this()));
+  }
+
+  void reply(std::string bytes) {
+    if (closed_) return;
+    owner_.list(shared_from_this());
+    reply_ = std::move(bytes);
+    arm();
+    asio::async_write(
+        socket_, asio::buffer(reply_),
+        [self = shared_from_this()](const error_code& error, std::size_t) { self->end(error); });
+  }
+
+  // Closing with input still unread would reset the connection, which could cost the peer the
+  // reply: the rest of its input is read and dropped until it ends its side.
+  void end(const error_code& written) {
+    if (closed_) return;
+    if (written) return fail(describe(written));
+    ending_ = true;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(buffer_),
+                            [self = shared_from_this()](const error_code& error, std::size_t) {
+                              if (self->closed_) return;
+                              if (error) return self->close();
+                              self->drain();
+                            });
+  }
+
+  void arm() {
+    timer_.expires_after(owner_.limits.patience);
+    timer_.async_wait([self = shared_from_this(), armed = ++armed_](const error_code& error) {
+      if (error || armed != self->armed_) return;
+      if (self->ending_) return self->close();
+      self->fail(describe(asio::error::timed_out));
+    });
+  }
+
+  // A handler that was already due when the timer is cancelled still runs: it must see that it
+  // comes too late.
+  void disarm() {
+    ++armed_;
+    timer_.cancel();
+  }
+
+  ServingLoop::Native& owner_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  bool ending_ = false;
+  bool closed_ = false;
+  unsigned armed_ = 0;
+  std::string line_;
+  std::string reply_;
+  std::array<char, 8192> buffer_{};
+};
+
+void ServingLoop::Native::accept_next() {
+  acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted) return;
+    if (!error) {
+      admit(std::make_shared<Peer>(*this, std::move(socket)));
+      return accept_next();
+    }
+    // What the system lacks now, it would still lack at once.
+    pause.expires_after(kPauseAfterFailure);
+    pause.async_wait([this](const error_code& cut) {
+      if (!cut) accept_next();
+    });
+  });
+}
+
+void ServingLoop::Native::admit(const std::shared_ptr<Peer>& peer) {
+  list(peer);
+  peer->begin();
+}
+
+void ServingLoop::Native::list(const std::shared_ptr<Peer>& peer) {
+  while (!open.empty() && open.size() >= limits.most_open) {
+    open.front()->fail("trop de connexions ouvertes");
+  }
+  open.push_back(peer);
+}
+
+void ServingLoop::Native::unlist(const Peer& peer) {
+  std::erase_if(open, [&](const auto& listed) { return listed.get() == &peer; });
+}
+
+ReplySlot::~ReplySlot() {
+  if (peer_) peer_->post_close();
+}
+
+void ReplySlot::send(std::string bytes) && {
+  std::exchange(peer_, nullptr)->post_reply(std::move(bytes));
+}
+
+TextResult<std::unique_ptr<ServingLoop>> ServingLoop::open(const ServingLimits& limits,
+                                                           LineHandler handler) {
+  try {
+    auto native = std::make_unique<Native>(limits, std::move(handler));
+    // Step by step: the library's shorthand allows address reuse, with which another Windows
+    // process could take over the port.
+    tcp::acceptor& acceptor = native->acceptor;
+    acceptor.open(tcp::v4());
+    acceptor.bind({asio::ip::address_v4::loopback(), 0});
+    acceptor.listen();
+    native->port = acceptor.local_endpoint().port();
+    native->accept_next();
+    return std::make_unique<ServingLoop>(std::move(native));
+  } catch (const boost::system::system_error& refusal) {
+    return fail(describe(refusal.code()));
+  }
+}
+
+ServingLoop::ServingLoop(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+ServingLoop::~ServingLoop() = default;
+
+std::uint16_t ServingLoop::port() const { return native_->port; }
+
+void ServingLoop::run(const std::stop_token& stop) {
+  {
+    const std::stop_callback on_stop(stop, [this] { native_->loop.stop(); });
+    // A handler that throws costs its own connection only; the loop goes on.
+    for (bool stopped = false; !stopped;) {
+      try {
+        native_->loop.run();
+        stopped = true;
+      } catch (const std::exception& error) {
+        kLog.error("canal local : {}", error.what());
+      }
+    }
+  }
+  error_code ignored;
+  native_->acceptor.close(ignored);
+  for (const auto& peer : std::list(native_->open)) peer->close();
+}
+
+}  // namespace nimbrale::ipc
