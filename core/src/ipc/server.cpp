@@ -37,8 +37,9 @@ struct Server::Parts {
 
   TextResult<void> open() {
     const ServingLimits limits{patience, kLongestRequest, kMostOpenConnections};
-    loop = TRY(ServingLoop::open(
-        limits, [this](std::string line, ReplySlot reply) { take_line(line, std::move(reply)); }));
+    loop = TRY(ServingLoop::open(limits, [this](const std::string& line, ReplySlot reply) {
+      take_line(line, std::move(reply));
+    }));
     return {};
   }
 

@@ -162,13 +162,15 @@ TEST_F(Channel, HandlesABoundedNumberOfRequestsAtOnce) {
         return Json(eventually([&] { return released.load(); }));
       },
       dir_.path()));
+  constexpr int kMost = 32;
   std::vector<std::future<Reply>> restores;
-  for (int n = 0; n < 32; ++n) {
+  restores.reserve(kMost);
+  for (int n = 0; n < kMost; ++n) {
     restores.push_back(std::async(std::launch::async, [&] {
       return call(dir_.path(), Request::Restore{1, "", {}});
     }));
   }
-  ASSERT_TRUE(eventually([&] { return handled_ == 32; }));
+  ASSERT_TRUE(eventually([&] { return handled_ == kMost; }));
 
   EXPECT_EQ(must_fail(call(dir_.path(), Request::State{})),
             "le service Nimbrale est occupé, nouvel essai plus tard");
