@@ -28,7 +28,7 @@ class LiveState {
   void mark_auth_lost();
   void clear_engine_error();
 
-  /// The id of a removed folder is given to the next one added.
+  /// For a folder that was added or removed.
   void forget_failure(FolderId folder);
 
   /// Whether a pass has changed what the account holds since the last call.

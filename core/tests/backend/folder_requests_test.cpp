@@ -175,7 +175,8 @@ TEST_F(RestoreInPlace, BringsBackADeepFolderThatNoPassDeletesMeanwhile) {
   restore_while_the_listing_of(deepest, {"f", deepest + "/f"});
 }
 
-TEST_F(FolderRequest, AFailureDoesNotPassToTheNextFolderWithTheSameId) {
+// As from a window that still shows the removed folder.
+TEST_F(FolderRequest, NothingOfARemovedFolderPassesToTheNextOne) {
   log_in();
   const FolderId id = protect();
   server_.inject({"PUT"}, Fault::status(507));
@@ -187,8 +188,11 @@ TEST_F(FolderRequest, AFailureDoesNotPassToTheNextFolderWithTheSameId) {
   EXPECT_EQ(title(), "Aucun dossier protégé");
   dir_.mkdir("Photos");
   must(ask(Request::AddFolder{dir_.at("Photos")}));
-  EXPECT_EQ(state().folders.at(0).id, id);
   EXPECT_FALSE(state().folders.at(0).failure);
+
+  EXPECT_EQ(must_fail(ask(Request::RemoveFolder{id})), "ce dossier n'est plus protégé");
+  EXPECT_EQ(must_fail(ask(Request::Trash{id})), "ce dossier n'est plus protégé");
+  EXPECT_THAT(state().folders, SizeIs(1));
 }
 
 }  // namespace

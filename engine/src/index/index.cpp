@@ -82,16 +82,36 @@ EngineResult<bool> Index::remote_path_taken(std::string_view remote_path) {
 EngineResult<void> Index::finish_pass(FolderId id, FolderState state,
                                       const std::optional<std::string>& last_error,
                                       std::optional<std::int64_t> pending_deletions) {
-  return conn_.execute(
-      "UPDATE folders SET state=?2, last_run_at=?3, last_error=?4, "
-      "pending_deletions=COALESCE(?5, pending_deletions), "
-      "last_success_at = CASE WHEN ?6 THEN ?3 ELSE last_success_at END WHERE id=?1",
-      {id, folder_state_text(state), clock_->now_unix_secs(), last_error, pending_deletions,
-       counts_as_success(state) ? 1 : 0});
+  TRY(
+      conn_.execute("UPDATE folders SET state=?2, last_run_at=?3, last_error=?4, "
+                    "pending_deletions=COALESCE(?5, pending_deletions), "
+                    "last_success_at = CASE WHEN ?6 THEN ?3 ELSE last_success_at END WHERE id=?1",
+                    {id, folder_state_text(state), clock_->now_unix_secs(), last_error,
+                     pending_deletions, counts_as_success(state) ? 1 : 0}));
+  if (pending_deletions != 0) return {};
+  return conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id});
 }
 
 EngineResult<void> Index::hold_deletions(FolderId id, std::int64_t count) {
   return conn_.execute("UPDATE folders SET pending_deletions=?2 WHERE id=?1", {id, count});
+}
+
+EngineResult<void> Index::hold_items(FolderId id, std::int64_t files,
+                                     const std::vector<std::string>& items) {
+  TRY(hold_deletions(id, files));
+  TRY(conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id}));
+  for (const std::string& rel : items) {
+    TRY(conn_.execute("INSERT OR IGNORE INTO held_deletions(folder_id, rel) VALUES(?1, ?2)",
+                      {id, rel}));
+  }
+  return {};
+}
+
+EngineResult<RelSet> Index::held_items(FolderId id) {
+  RelSet items;
+  TRY(conn_.for_each_row("SELECT rel FROM held_deletions WHERE folder_id=?1", {id},
+                         [&](SqlRow& row) { items.emplace(row.text()); }));
+  return items;
 }
 
 EngineResult<void> Index::set_folder_verified(FolderId id) {
@@ -156,8 +176,10 @@ EngineResult<void> Index::put_entry(FolderId id, std::string_view rel, const Ent
 }
 
 EngineResult<void> Index::set_verified(FolderId id, std::string_view rel) {
-  return conn_.execute("UPDATE entries SET verified_at=?3 WHERE folder_id=?1 AND rel=?2",
-                       {id, rel, clock_->now_unix_secs()});
+  TRY(conn_.execute("UPDATE entries SET verified_at=?3 WHERE folder_id=?1 AND rel=?2",
+                    {id, rel, clock_->now_unix_secs()}));
+  return conn_.execute("DELETE FROM file_errors WHERE folder_id=?1 AND rel=?2 AND from_check=1",
+                       {id, rel});
 }
 
 EngineResult<void> Index::set_in_doubt(FolderId id, std::string_view rel) {
@@ -204,8 +226,25 @@ EngineResult<void> Index::record_file_error(FolderId id, std::string_view rel,
   return conn_.execute(
       "INSERT INTO file_errors(folder_id, rel, message, last_at) VALUES(?1, ?2, ?3, ?4) "
       "ON CONFLICT(folder_id, rel) DO UPDATE SET message=excluded.message, attempts=attempts+1, "
-      "last_at=excluded.last_at",
+      "last_at=excluded.last_at, from_check=0",
       {id, rel, message, clock_->now_unix_secs()});
+}
+
+EngineResult<void> Index::record_check_error(FolderId id, std::string_view rel,
+                                             std::string_view message) {
+  return conn_.execute(
+      "INSERT INTO file_errors(folder_id, rel, message, last_at, from_check) "
+      "VALUES(?1, ?2, ?3, ?4, 1) "
+      "ON CONFLICT(folder_id, rel) DO UPDATE SET message=excluded.message, attempts=attempts+1, "
+      "last_at=excluded.last_at WHERE from_check=1",
+      {id, rel, message, clock_->now_unix_secs()});
+}
+
+EngineResult<std::vector<FileError>> Index::check_errors(FolderId id) {
+  return conn_.rows(
+      "SELECT rel, message, attempts, last_at FROM file_errors WHERE folder_id=?1 AND from_check=1 "
+      "ORDER BY rel",
+      {id}, read_file_error);
 }
 
 EngineResult<void> Index::clear_file_error(FolderId id, std::string_view rel) {

@@ -11,13 +11,16 @@
 #include "engine/src/error.h"
 #include "engine/src/index/database.h"
 #include "engine/src/index/rows.h"
+#include "engine/src/paths.h"
 #include "platform/src/system/file_lock.h"
 
 namespace nimbrale {
 
 class Index;
 
-/// A connection beside the engine's. Creates the file and its tables when they are missing.
+/// A connection beside the engine's. Creates the file and its tables when they are missing, and
+/// brings an index of an earlier release to the current format. One of a later release is refused
+/// and left as it is.
 EngineResult<Index> open_index(const platform::Path& path, const Clock& clock);
 
 /// The engine's memory of what is protected and what was sent. For one thread at a time; several
@@ -37,22 +40,29 @@ class Index {
                                        std::string_view remote_path);
   EngineResult<bool> remote_path_taken(std::string_view remote_path);
 
-  /// Without a count, the deletions that were held back stay so.
+  /// Without a count, the deletions that were held back stay so. A count of 0 lets go of the items
+  /// that were held.
   EngineResult<void> finish_pass(FolderId id, FolderState state,
                                  const std::optional<std::string>& last_error,
                                  std::optional<std::int64_t> pending_deletions);
 
   /// From now on no pass deletes anything until the user confirms or no file is missing.
   EngineResult<void> hold_deletions(FolderId id, std::int64_t count);
+
+  /// As `hold_deletions`, with the items that the user is asked about, in place of those of an
+  /// earlier question: a confirmation lets go of these alone.
+  EngineResult<void> hold_items(FolderId id, std::int64_t files,
+                                const std::vector<std::string>& items);
+  EngineResult<RelSet> held_items(FolderId id);
   EngineResult<void> set_folder_verified(FolderId id);
 
   /// Both take along all that is recorded under the folders.
   EngineResult<void> delete_folder(FolderId id);
   EngineResult<void> delete_all_folders();
 
-  /// SQLite gives the id of a removed folder to the next one added, so work that outlasts a lookup
-  /// goes through these. Each fails with `Cancelled` unless the id still names this very folder,
-  /// and runs `work` in one transaction with that test.
+  /// Work that outlasts a lookup goes through these, as the folder may be removed meanwhile. Each
+  /// fails with `Cancelled` unless the id still names this very folder, and runs `work` in one
+  /// transaction with that test.
   EngineResult<void> check_protected(const Folder& folder);
   EngineResult<void> read_under(const Folder& folder, const Work& work);
   EngineResult<void> write_under(const Folder& folder, const Work& work);
@@ -65,6 +75,7 @@ class Index {
 
   /// Also clears the file's error.
   EngineResult<void> put_entry(FolderId id, std::string_view rel, const Entry& entry);
+  /// Also clears the file's check error.
   EngineResult<void> set_verified(FolderId id, std::string_view rel);
   EngineResult<void> set_in_doubt(FolderId id, std::string_view rel);
 
@@ -74,6 +85,12 @@ class Index {
 
   EngineResult<std::vector<FileError>> file_errors(FolderId id, std::int64_t limit = kNoLimit);
   EngineResult<void> record_file_error(FolderId id, std::string_view rel, std::string_view message);
+
+  /// A file error of the daily check: the copy could not be proved. It stays until a check proves
+  /// the file or the file is sent again, and gives way to an error of sending.
+  EngineResult<void> record_check_error(FolderId id, std::string_view rel,
+                                        std::string_view message);
+  EngineResult<std::vector<FileError>> check_errors(FolderId id);
   EngineResult<void> clear_file_error(FolderId id, std::string_view rel);
   EngineResult<void> clear_file_errors_where(FolderId id,
                                              const std::function<bool(std::string_view rel)>& keep);

@@ -1,3 +1,6 @@
+#include <fmt/core.h>
+
+#include <array>
 #include <mutex>
 
 #include "base/src/immortal.h"
@@ -6,11 +9,13 @@
 namespace nimbrale {
 namespace {
 
-constexpr const char* kSetUp = R"sql(
-PRAGMA journal_mode = 'WAL';
-PRAGMA synchronous = 'NORMAL';
-PRAGMA foreign_keys = 'ON';
-
+// The format is the file's `user_version`. Each upgrade takes an index from the format of its place
+// in the list to the next one, in one transaction, and a new file goes through all of them.
+//
+// The first releases wrote format 0 with the tables below it. Format 1 never gives a removed
+// folder's id to another folder, tells the errors of the daily check from those of sending, and
+// keeps the deletions that the user is asked about.
+constexpr std::array<const char*, 1> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
   local_path TEXT NOT NULL UNIQUE,
@@ -52,7 +57,63 @@ CREATE TABLE IF NOT EXISTS uploads (
   sha256 TEXT NOT NULL,
   PRIMARY KEY(folder_id, rel)
 );
+
+CREATE TABLE folders_1 (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  local_path TEXT NOT NULL UNIQUE,
+  remote_path TEXT NOT NULL UNIQUE,
+  added_at INTEGER NOT NULL,
+  state TEXT NOT NULL DEFAULT 'new',
+  last_run_at INTEGER,
+  last_success_at INTEGER,
+  last_error TEXT,
+  last_verify_at INTEGER,
+  pending_deletions INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO folders_1(id, local_path, remote_path, added_at, state, last_run_at, last_success_at,
+                      last_error, last_verify_at, pending_deletions)
+  SELECT id, local_path, remote_path, added_at, state, last_run_at, last_success_at, last_error,
+         last_verify_at, pending_deletions FROM folders;
+DROP TABLE folders;
+ALTER TABLE folders_1 RENAME TO folders;
+
+ALTER TABLE file_errors ADD COLUMN from_check INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE held_deletions (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  PRIMARY KEY(folder_id, rel)
+);
+)sql"};
+
+constexpr std::int64_t kFormat = kUpgrades.size();
+
+constexpr const char* kSettings = R"sql(
+PRAGMA journal_mode = 'WAL';
+PRAGMA synchronous = 'NORMAL';
 )sql";
+
+EngineResult<std::int64_t> format_of(Database& conn) {
+  const std::int64_t format = TRY(conn.integer("PRAGMA user_version"));
+  // Its tables may mean something else than this program would read into them.
+  if (format > kFormat) {
+    return fail(EngineError::Other{
+        "base locale créée par une version plus récente du connecteur Nimbrale : installez la "
+        "dernière version du connecteur"});
+  }
+  return format;
+}
+
+// Foreign keys are off meanwhile: a table that is rebuilt would take its rows' dependants along.
+EngineResult<void> upgrade(Database& conn) {
+  TRY(conn.execute_batch("PRAGMA foreign_keys = 'OFF';"));
+  return conn.transaction(Database::Access::Write, [&]() -> EngineResult<void> {
+    // Another program may have upgraded the file since it was first read.
+    for (std::int64_t format = TRY(format_of(conn)); format < kFormat; ++format) {
+      TRY(conn.execute_batch(kUpgrades.at(static_cast<std::size_t>(format))));
+    }
+    return conn.execute_batch(fmt::format("PRAGMA user_version = {};", kFormat).c_str());
+  });
+}
 
 platform::Path lock_path_of(const platform::Path& database) {
   const std::string_view name = database.file_name();
@@ -71,7 +132,11 @@ EngineResult<Index> open_index(const platform::Path& path, const Clock& clock) {
   const std::lock_guard one_at_a_time(opening.value);
 
   Database conn = TRY(Database::open(path));
-  TRY(conn.execute_batch(kSetUp));
+  // Before anything is written: a newer format is left as it is.
+  const std::int64_t format = TRY(format_of(conn));
+  TRY(conn.execute_batch(kSettings));
+  if (format < kFormat) TRY(upgrade(conn));
+  TRY(conn.execute_batch("PRAGMA foreign_keys = 'ON';"));
   return Index(std::move(conn), clock);
 }
 

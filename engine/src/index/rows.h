@@ -35,6 +35,8 @@ struct Folder {
   std::optional<std::string> last_error;
   std::optional<std::int64_t> last_verify_at;
   std::int64_t pending_deletions = 0;
+
+  friend bool operator==(const Folder&, const Folder&) = default;
 };
 
 /// A file or directory as it was sent.
@@ -48,6 +50,8 @@ struct Entry {
   std::optional<std::string> sha256;
   std::optional<std::string> fileid;
   std::optional<std::int64_t> verified_at;
+
+  friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 struct FileError {

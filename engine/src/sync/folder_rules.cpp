@@ -53,6 +53,8 @@ EngineResult<Folder> Engine::add_folder(const platform::Path& path,
 }
 
 EngineResult<void> Engine::remove_folder(FolderId id) {
+  // A window that has not refreshed may still show a folder that was removed meanwhile.
+  if (!TRY(index.folder(id))) return fail(EngineError::Other{"ce dossier n'est plus protégé"});
   const auto pending = TRY(index.uploads(id));
   // Leftover chunks are only waste: an unreachable server must not keep the folder protected.
   for (const PendingUpload& upload : pending) cloud.delete_upload(upload.upload_id);

@@ -14,6 +14,7 @@ using testing::ElementsAre;
 using testing::Field;
 using testing::IsEmpty;
 using testing::Key;
+using testing::Pair;
 
 class IndexTest : public testing::Test {
  protected:
@@ -74,16 +75,120 @@ TEST_F(IndexTest, DatesOnlySuccessfulPassesAsSuccesses) {
   EXPECT_EQ(folder.pending_deletions, 3);
 }
 
-TEST_F(IndexTest, LeavesNothingOfARemovedFolderToTheHeirOfItsId) {
+TEST_F(IndexTest, NeverGivesARemovedFoldersIdToAnother) {
   must(index.put_entry(id, "a", {}));
   must(index.record_file_error(id, "b", "raté"));
   must(index.save_upload(id, "c", {"nbrl-1", 1, 1, "00"}));
+  must(index.hold_items(id, 1, {"d"}));
   must(index.delete_folder(id));
 
-  ASSERT_EQ(must(index.insert_folder(data.at("Photos"), "PC/Photos")), id);
+  EXPECT_GT(must(index.insert_folder(data.at("Photos"), "PC/Photos")), id);
   const FolderStats stats = must(index.stats(id));
   EXPECT_EQ(stats.files + stats.error_count, 0);
   EXPECT_THAT(must(index.uploads(id)), IsEmpty());
+  EXPECT_THAT(must(index.held_items(id)), IsEmpty());
+}
+
+// As the first releases wrote it.
+constexpr const char* kFirstFormat = R"sql(
+PRAGMA journal_mode = 'WAL';
+
+CREATE TABLE IF NOT EXISTS folders (
+  id INTEGER PRIMARY KEY,
+  local_path TEXT NOT NULL UNIQUE,
+  remote_path TEXT NOT NULL UNIQUE,
+  added_at INTEGER NOT NULL,
+  state TEXT NOT NULL DEFAULT 'new',
+  last_run_at INTEGER,
+  last_success_at INTEGER,
+  last_error TEXT,
+  last_verify_at INTEGER,
+  pending_deletions INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS entries (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  is_dir INTEGER NOT NULL,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  sha256 TEXT,
+  fileid TEXT,
+  synced_at INTEGER NOT NULL,
+  verified_at INTEGER,
+  PRIMARY KEY(folder_id, rel)
+);
+CREATE TABLE IF NOT EXISTS file_errors (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  message TEXT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 1,
+  last_at INTEGER NOT NULL,
+  PRIMARY KEY(folder_id, rel)
+);
+CREATE TABLE IF NOT EXISTS uploads (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  upload_id TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  sha256 TEXT NOT NULL,
+  PRIMARY KEY(folder_id, rel)
+);
+
+INSERT INTO folders VALUES(1, '/Docs', 'PC/Docs', 5, 'confirm_deletions', 6, 6, 'retenu', 4, 25);
+INSERT INTO folders VALUES(3, '/Photos', 'PC/Photos', 7, 'partial', 8, 8, NULL, NULL, 0);
+INSERT INTO entries VALUES(1, 'a', 0, 4, 9, 'ab', '12', 10, 11);
+INSERT INTO entries VALUES(3, 'b', 1, 0, 0, NULL, NULL, 10, NULL);
+INSERT INTO file_errors VALUES(3, 'c', 'raté', 2, 12);
+INSERT INTO uploads VALUES(3, 'd', 'nbrl-1', 20, 21, 'cd');
+)sql";
+
+std::vector<std::string> schema_of(const platform::Path& file) {
+  Database conn = must(Database::open(file));
+  std::vector<std::string> schema{std::to_string(must(conn.integer("PRAGMA user_version")))};
+  must(conn.for_each_row("SELECT sql FROM sqlite_master WHERE sql NOT NULL ORDER BY name", {},
+                         [&](SqlRow& row) { schema.emplace_back(row.text()); }));
+  return schema;
+}
+
+TEST_F(IndexTest, UpgradesAnIndexOfTheFirstFormatWithNothingLost) {
+  const platform::Path former = data.at("ancien.db");
+  must(must(Database::open(former)).execute_batch(kFirstFormat));
+  Index upgraded = must(open_index(former, clock));
+
+  EXPECT_EQ(schema_of(former), schema_of(path));
+  EXPECT_THAT(must(upgraded.folders()),
+              ElementsAre(Folder{1, platform::Path("/Docs"), "PC/Docs", 5,
+                                 FolderState::ConfirmDeletions, 6, 6, "retenu", 4, 25},
+                          Folder{3, platform::Path("/Photos"), "PC/Photos", 7, FolderState::Partial,
+                                 8, 8, std::nullopt, std::nullopt, 0}));
+  EXPECT_THAT(must(upgraded.entries(1)),
+              ElementsAre(Pair("a", Entry{false, 4, 9, "ab", "12", 11})));
+  EXPECT_THAT(must(upgraded.file_errors(3)), ElementsAre(FileError{"c", "raté", 2, 12}));
+  EXPECT_THAT(must(upgraded.check_errors(3)), IsEmpty());
+  EXPECT_EQ(must(upgraded.upload(3, "d")).value().upload_id, "nbrl-1");
+
+  must(upgraded.delete_folder(3));
+  EXPECT_EQ(must(upgraded.insert_folder(data.at("Autre"), "PC/Autre")), 4);
+  EXPECT_THAT(must(upgraded.entries(3)), IsEmpty());
+  EXPECT_THAT(must(upgraded.uploads(3)), IsEmpty());
+}
+
+TEST_F(IndexTest, LeavesAnIndexOfALaterFormatAsItIs) {
+  data.mkdir("plus récent");
+  const platform::Path later = data.at("plus récent/state.db");
+  {
+    Index written = must(open_index(later, clock));
+    must(written.put_entry(must(written.insert_folder(data.at("Docs"), "PC/Docs")), "a", {}));
+  }
+  must(must(Database::open(later)).execute_batch("PRAGMA user_version = 2"));
+  const auto before = data.snapshot("plus récent");
+  ASSERT_THAT(before, ElementsAre(Key("state.db")));
+
+  EXPECT_EQ(must_fail(open_index(later, clock)).text(),
+            "base locale créée par une version plus récente du connecteur Nimbrale : installez la "
+            "dernière version du connecteur");
+  EXPECT_EQ(data.snapshot("plus récent"), before);
 }
 
 TEST_F(IndexTest, ToleratesAnUnknownStateButNoValueOfTheWrongType) {

@@ -278,20 +278,23 @@ TEST_F(Sending, DropsTheChunksOfAFileThatChangedOrWent) {
   EXPECT_THAT(must(engine.index.uploads(id)), IsEmpty());
 }
 
-TEST_F(Sending, WritesNothingUnderTheFolderThatInheritsItsId) {
+TEST_F(Sending, StopsAndWritesNothingOnceItsFolderIsRemoved) {
   write_many("f", 3);
   disk.mkdir("Photos");
   Engine dispatcher = open_engine();
+  FolderId next = 0;
   during({"PUT"}, [&] {
     must(dispatcher.remove_folder(id));
-    EXPECT_EQ(must(dispatcher.add_folder(disk.at("Photos"))).id, id);
+    next = must(dispatcher.add_folder(disk.at("Photos"))).id;
   });
 
   EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
 
   EXPECT_EQ(requests("PUT"), 1U);
+  EXPECT_NE(next, id);
   EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
-  EXPECT_EQ(folder().state, FolderState::New);
+  EXPECT_THAT(must(engine.index.entries(next)), IsEmpty());
+  EXPECT_EQ(must(engine.index.folder(next)).value().state, FolderState::New);
 }
 
 }  // namespace
