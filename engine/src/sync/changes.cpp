@@ -1,5 +1,7 @@
 #include "engine/src/sync/changes.h"
 
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace nimbrale {
@@ -7,7 +9,8 @@ namespace {
 
 class Comparison {
  public:
-  explicit Comparison(const LocalScan& scan) : scan_(scan), next_(scan.entries.begin()) {}
+  Comparison(const LocalScan& scan, const RelSet& held)
+      : scan_(scan), held_(held), next_(scan.entries.begin()) {}
 
   /// To be called in `rel` order.
   void meet(std::string_view rel, const Entry& entry) {
@@ -26,6 +29,11 @@ class Comparison {
 
   Changes finish() && {
     while (next_ != scan_.entries.end()) add_new(*next_++);
+    for (const auto& [rel, item] : lost_) {
+      if (!item.confirmed) continue;
+      changes_.confirmed.emplace_hint(changes_.confirmed.end(), rel);
+      changes_.confirmed_files += item.files;
+    }
     return std::move(changes_);
   }
 
@@ -54,12 +62,33 @@ class Comparison {
 
   void add_missing(std::string_view rel, const Entry& entry, RelSet& list) {
     if (!entry.is_dir) ++changes_.missing_files;
-    if (rel_is_within_any(rel, missing_dirs_)) return;
+    changes_.missing.emplace_back(rel);
+    const std::optional<std::string_view> above = missing_dir_above(rel);
+    Lost& lost = lost_[std::string(above.value_or(rel))];
+    lost.confirmed = lost.confirmed && held_.contains(rel);
+    if (!entry.is_dir) ++lost.files;
+    if (above) return;
     list.emplace_hint(list.end(), rel);
     if (entry.is_dir) missing_dirs_.emplace(rel);
   }
 
+  [[nodiscard]] std::optional<std::string_view> missing_dir_above(std::string_view rel) const {
+    for (std::size_t slash = rel.find('/'); slash != std::string_view::npos;
+         slash = rel.find('/', slash + 1)) {
+      if (missing_dirs_.contains(rel.substr(0, slash))) return rel.substr(0, slash);
+    }
+    return std::nullopt;
+  }
+
+  /// An item of `replaced` or `deletions`, with what is missing below it.
+  struct Lost {
+    bool confirmed = true;
+    std::uint64_t files = 0;
+  };
+
   const LocalScan& scan_;
+  const RelSet& held_;
+  std::map<std::string, Lost, std::less<>> lost_;
   std::deque<ScannedItem>::const_iterator next_;
   RelSet missing_dirs_;
   Changes changes_;
@@ -67,8 +96,9 @@ class Comparison {
 
 }  // namespace
 
-EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder) {
-  Comparison comparison(scan);
+EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder,
+                                   const RelSet& held) {
+  Comparison comparison(scan, held);
   TRY(index.for_each_entry(
       folder, [&](std::string_view rel, const Entry& entry) { comparison.meet(rel, entry); }));
   return std::move(comparison).finish();

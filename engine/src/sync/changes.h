@@ -27,14 +27,24 @@ struct Changes {
   /// Gone from the disk; a directory stands for all that it held.
   RelSet deletions;
 
-  std::uint64_t missing_files = 0;  ///< The files lost through `replaced` and `deletions`.
+  /// All that is lost through `replaced` and `deletions`, what lies below them included.
+  std::vector<std::string> missing;
+
+  /// The members of `replaced` and `deletions` that the user has agreed to delete: each was held,
+  /// with all that is missing below it, when the question was asked.
+  RelSet confirmed;
+
+  std::uint64_t missing_files = 0;    ///< The files lost through `replaced` and `deletions`.
+  std::uint64_t confirmed_files = 0;  ///< Those of them that lie in `confirmed`.
   std::uint64_t indexed_files = 0;
   std::uint64_t unchanged_files = 0;
   bool index_is_empty = true;
   bool has_unseen_files = false;  ///< In a directory that cannot be read: they may be missing too.
 };
 
-/// One walk along both sides. It keeps nothing of an unchanged item.
-EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder);
+/// One walk along both sides. It keeps nothing of an unchanged item. `held`: the items that the
+/// user has confirmed the deletion of.
+EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder,
+                                   const RelSet& held = {});
 
 }  // namespace nimbrale

@@ -26,7 +26,11 @@ class SyncPass {
     }
     TRY(survey());
     if (must_hold_deletions()) TRY(hold_deletions());
-    if (!(holding() && found_nothing())) TRY(update_copy());
+    if (!(holding() && found_nothing())) {
+      TRY(update_copy());
+    } else {
+      TRY(delete_missing_items());
+    }
 
     if (holding()) {
       report_.state = FolderState::ConfirmDeletions;
@@ -62,31 +66,45 @@ class SyncPass {
     return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
       const Folder current = TRY(engine_.index.folder(pass_.folder.id)).value_or(pass_.folder);
       was_holding_ = current.pending_deletions > 0;
+      // What went after the question was asked is not part of the answer.
+      const RelSet held = confirmed_ ? TRY(engine_.index.held_items(pass_.folder.id)) : RelSet();
       const platform::Path& root = pass_.folder.local_path;
       scan_ = TRY(
           scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
-      changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id));
+      changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held));
       report_.skipped = std::move(scan_.skipped);
       return {};
     });
   }
 
   // Once the question is asked it stands until it is answered or no file is missing: bringing half
-  // of the files back must not delete the other half.
+  // of the files back must not delete the other half. An answer covers what was asked about, and
+  // the rest is weighed as in any pass, against what remains once the confirmed files are gone.
   [[nodiscard]] bool must_hold_deletions() const {
-    if (confirmed_) return false;
-    if (was_holding_ || found_nothing()) return true;
-    return changes_.missing_files >= engine_.mass_delete_min &&
-           static_cast<double>(changes_.missing_files) >
-               engine_.mass_delete_ratio * static_cast<double>(changes_.indexed_files);
+    if (was_holding_ && !confirmed_) return true;
+    const std::uint64_t missing = unconfirmed_files();
+    if (found_nothing()) return missing > 0;
+    return missing >= engine_.mass_delete_min &&
+           static_cast<double>(missing) >
+               engine_.mass_delete_ratio *
+                   static_cast<double>(changes_.indexed_files - changes_.confirmed_files);
+  }
+
+  [[nodiscard]] std::uint64_t unconfirmed_files() const {
+    return changes_.missing_files - changes_.confirmed_files;
   }
 
   // Recorded before anything is sent: the new files of a pass that is cut short would otherwise
   // dilute the missing ones until the next pass found them too few to ask about.
   EngineResult<void> hold_deletions() {
-    report_.pending_deletions = changes_.missing_files;
+    report_.pending_deletions = unconfirmed_files();
     if (!holding()) return {};
-    return pass_.record(&Index::hold_deletions, static_cast<std::int64_t>(changes_.missing_files));
+    std::vector<std::string> asked;
+    for (const std::string& rel : changes_.missing) {
+      if (!rel_is_within_any(rel, changes_.confirmed)) asked.push_back(rel);
+    }
+    return pass_.record(&Index::hold_items, static_cast<std::int64_t>(report_.pending_deletions),
+                        asked);
   }
 
   [[nodiscard]] bool holding() const { return report_.pending_deletions > 0; }
@@ -114,8 +132,19 @@ class SyncPass {
 
   EngineResult<void> clear_replaced_items() {
     if (!holding()) return delete_items(changes_.replaced);
-    blocked_ = changes_.replaced;
+    TRY(delete_items(confirmed_among(changes_.replaced)));
+    for (const std::string& rel : changes_.replaced) {
+      if (!changes_.confirmed.contains(rel)) blocked_.insert(rel);
+    }
     return {};
+  }
+
+  [[nodiscard]] RelSet confirmed_among(const RelSet& items) const {
+    RelSet confirmed;
+    for (const std::string& rel : items) {
+      if (changes_.confirmed.contains(rel)) confirmed.insert(rel);
+    }
+    return confirmed;
   }
 
   EngineResult<void> create_directories() {
@@ -194,7 +223,7 @@ class SyncPass {
   }
 
   EngineResult<void> delete_missing_items() {
-    if (holding()) return {};
+    if (holding()) return delete_items(confirmed_among(changes_.deletions));
     return delete_items(changes_.deletions);
   }
 

@@ -266,6 +266,7 @@ TEST_F(Restoring, UndeletesTheItemOfTheBinNotItsSuccessor) {
   write("f.txt", "ancien");
   sync();
   remove("f.txt");
+  sync();
   sync(true);
   write("f.txt", "successeur");
   sync();

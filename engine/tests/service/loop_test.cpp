@@ -108,6 +108,7 @@ TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
   write("f", "x");
   sync();
   remove("f");
+  sync();
   control.confirm_deletions(id);
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_THAT(on_server(), IsEmpty());

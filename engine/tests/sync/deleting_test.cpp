@@ -78,6 +78,52 @@ TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+// The confirmation may come hours later, when the folder's pass has waited behind another one.
+TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
+  engine.mass_delete_min = 20;
+  write_many("a", 20);
+  write_many("b", 19);
+  sync();
+  for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
+  expect_held(20);
+  for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+
+  const PassReport confirmed = sync(true);
+
+  EXPECT_EQ(confirmed.deleted, 20U);
+  EXPECT_EQ(requests("DELETE"), 20U);
+  EXPECT_EQ(server.requests({"DELETE", "Docs/b"}).size(), 0U);
+  EXPECT_EQ(on_server().size(), 19U);
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+  EXPECT_EQ(folder().pending_deletions, 19);
+  EXPECT_EQ(folder().last_error,
+            "19 fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+            "Nimbrale");
+
+  EXPECT_EQ(sync(true).deleted, 19U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Deleting, WeighsWhatWentSinceTheQuestionAgainstWhatRemains) {
+  write_many("a", 4);
+  write_many("b", 2);
+  sync();
+  for (const char* rel : {"a0", "a1", "a2", "a3"}) remove(rel);
+  write_many("neuf", 3);
+  expect_held(4);
+  for (const char* rel : {"b0", "b1", "neuf0", "neuf1"}) remove(rel);
+
+  // Four of nine files would be too few to ask about, but not four of the five that remain.
+  EXPECT_EQ(sync(true).pending_deletions, 4U);
+  EXPECT_EQ(requests("DELETE"), 4U);
+
+  write_many("b", 2);
+  write("neuf0", "contenu");
+  sync(true);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Deleting, KeepsHoldingUntilTheLastFileIsBack) {
   write("reste", "x");
   write_many("d/", 4);
