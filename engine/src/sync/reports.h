@@ -14,6 +14,7 @@ using Remarks = std::vector<std::pair<std::string, std::string>>;
 
 struct PassReport {
   Remarks errors;
+  Remarks unverified;  ///< Copies that the server could not re-hash: still to be proved.
   Remarks skipped;
   std::uint64_t uploaded = 0;
   std::uint64_t uploaded_bytes = 0;
@@ -30,6 +31,7 @@ struct PassReport {
 
 struct VerifyReport {
   Remarks discrepancies;  ///< Forgotten, and so sent again by `sync`.
+  Remarks unchecked;  ///< Files whose copy the server did not re-hash: file errors of the check.
   PassReport sync;
   std::uint64_t compared = 0;
   std::uint64_t content_checked = 0;

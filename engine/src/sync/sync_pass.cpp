@@ -34,7 +34,7 @@ class SyncPass {
 
     if (holding()) {
       report_.state = FolderState::ConfirmDeletions;
-    } else if (!report_.errors.empty()) {
+    } else if (!report_.errors.empty() || !report_.unverified.empty()) {
       report_.state = FolderState::Partial;
     }
     if (holding() || confirmed_ || (was_holding_ && !changes_.has_unseen_files)) {
@@ -246,6 +246,13 @@ class SyncPass {
   EngineResult<void> forget_stale_records() {
     RelSet failing = scan_.kept;
     for (const auto& error : report_.errors) failing.insert(error.first);
+    // A copy that the server could not re-hash is in doubt until a check proves it.
+    const auto unverified = TRY(engine_.index.check_errors(pass_.folder.id));
+    for (const FileError& error : unverified) {
+      if (!scan_.has_file(error.rel)) continue;
+      failing.insert(error.rel);
+      report_.unverified.emplace_back(error.rel, error.message);
+    }
     TRY(pass_.record(&Index::clear_file_errors_where,
                      [&](std::string_view rel) { return failing.contains(rel); }));
 
@@ -274,6 +281,9 @@ class SyncPass {
 std::optional<std::string> message_of(const PassReport& report) {
   switch (report.state) {
     case FolderState::Partial:
+      if (report.errors.empty()) {
+        return fmt::format("{} fichier(s) non vérifié(s) sur Nimbrale", report.unverified.size());
+      }
       return fmt::format("{} fichier(s) non envoyé(s)", report.errors.size());
     case FolderState::RootMissing:
       return "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale";

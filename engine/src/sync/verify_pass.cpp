@@ -1,13 +1,18 @@
 #include "engine/src/sync/verify_pass.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <utility>
 
+#include "base/src/log.h"
 #include "engine/src/sync/sync_pass.h"
 #include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 namespace {
+
+constexpr log::Target kLog{"nimbrale_sync::verify"};
 
 std::optional<std::string_view> discrepancy(const Entry& entry, const DavEntry* remote) {
   if (remote == nullptr) return "absent de Nimbrale";
@@ -51,7 +56,7 @@ class VerifyPass {
     auto checked = check_contents(TRY(compare(entries)));
     if (checked || checked.error().is<EngineError::Cancelled>()) return checked;
     // The pass will fail, but only after its sync pass: every timed pass is a verify pass until one
-    // succeeds, so one file that the server cannot re-hash would stop the backup for good.
+    // succeeds, so a server out of reach for its checks would otherwise stop the backup too.
     failed_check_ = checked.error();
     return {};
   }
@@ -102,7 +107,11 @@ class VerifyPass {
   EngineResult<void> check_content(const std::string& rel, const Entry& entry) {
     TRY(pass_.checkpoint());
     pass_.report(Activity::Verify, rel);
-    const std::string actual = TRY(cloud_.server_checksum(pass_.remote_path(rel)));
+    auto checksum = cloud_.server_checksum(pass_.remote_path(rel));
+    // One copy that the server will not re-hash must not keep the others from being proved. Never
+    // proved, it comes first again at the next check.
+    if (!checksum && !checksum.error().is_fatal()) return record_unchecked(rel, checksum.error());
+    const std::string actual = TRY(std::move(checksum));
     report_.content_bytes += static_cast<std::uint64_t>(entry.size);
     ++report_.content_checked;
     if (actual == entry.sha256) return pass_.record(&Index::set_verified, rel);
@@ -110,6 +119,13 @@ class VerifyPass {
     // The listed checksum has just proved false: the sync pass must not adopt the file on its word.
     listing_.erase(rel);
     return forget(rel, "empreinte différente sur Nimbrale");
+  }
+
+  EngineResult<void> record_unchecked(const std::string& rel, const EngineError& error) {
+    kLog.warn("{} : {}", rel, error.text());
+    report_.unchecked.emplace_back(
+        rel, fmt::format("vérification impossible sur Nimbrale : {}", error.user_message()));
+    return pass_.record(&Index::record_check_error, rel, report_.unchecked.back().second);
   }
 
   EngineResult<void> forget(const std::string& rel, std::string_view reason) {

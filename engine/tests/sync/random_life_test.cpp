@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -62,14 +63,18 @@ class RandomLife : public ProtectedFolder, public testing::WithParamInterface<un
       sync(true);
     }
     auto expected = on_disk();
+    const std::vector<FileError> unchecked = must(engine.index.check_errors(id));
     for (const FileError& error : file_errors()) {
+      // The copy is there, but a check has yet to prove it.
+      if (std::ranges::find(unchecked, error) != unchecked.end()) continue;
       EXPECT_TRUE(server_refuses_name(rel_name(error.rel))) << error.rel << " " << error.message;
       std::erase_if(expected, [&](const auto& item) {
         return item.first == error.rel || item.first.starts_with(error.rel + "/");
       });
     }
     EXPECT_EQ(on_server(), expected);
-    EXPECT_EQ(folder().state, expected == on_disk() ? FolderState::Ok : FolderState::Partial);
+    const bool whole = expected == on_disk() && unchecked.empty();
+    EXPECT_EQ(folder().state, whole ? FolderState::Ok : FolderState::Partial);
   }
 
   std::size_t below(std::size_t limit) { return random_() % limit; }

@@ -5,6 +5,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
+using testing::Field;
 using testing::Pair;
 
 using Verifying = ProtectedFolder;
@@ -69,13 +70,46 @@ TEST_F(Verifying, SpendsItsBudgetOnTheFilesCheckedLongestAgo) {
   EXPECT_EQ(verify(0).content_checked, 0U);
 }
 
-TEST_F(Verifying, FailsOnAFileThatCannotBeCheckedButStillSendsTheOthers) {
+TEST_F(Verifying, GoesOnPastAFileThatTheServerWillNotRehash) {
+  write("bloqué", "1234");
+  write("copie", "1234");
+  sync();
+  cloud.corrupt(remote("copie"));
+  const auto locked = server.inject({"PATCH", "bloqué"}, devserver::Fault::status(423));
+
+  const VerifyReport report = verify();
+
+  EXPECT_THAT(report.discrepancies,
+              ElementsAre(Pair("copie", "empreinte différente sur Nimbrale")));
+  EXPECT_EQ(report.sync.uploaded, 1U);
+  EXPECT_EQ(on_server(), on_disk());
+  const auto unchecked =
+      ElementsAre(Field(&FileError::message,
+                        "vérification impossible sur Nimbrale : fichier verrouillé sur "
+                        "Nimbrale, nouvel essai plus tard"));
+  EXPECT_THAT(file_errors(), unchecked);
+  EXPECT_EQ(folder().state, FolderState::Partial);
+  EXPECT_EQ(folder().last_error, "1 fichier(s) non vérifié(s) sur Nimbrale");
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
+
+  // Until a check proves the copy, whatever the passes in between.
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_THAT(file_errors(), unchecked);
+  clock.advance(24h);
+  locked.clear();
+  EXPECT_EQ(verify(1).content_checked, 1U);
+  EXPECT_EQ(activities.front().rel, "bloqué");
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_THAT(file_errors(), testing::IsEmpty());
+}
+
+TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   write("bloqué", "x");
   write("perdu", "x");
   sync();
   cloud.remove(remote("perdu"));
   write("nouveau", "x");
-  server.inject({"PATCH", "bloqué"}, devserver::Fault::status(423));
+  server.inject({"PATCH", "bloqué"}, devserver::Fault::status(500));
 
   EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Http>());
 
