@@ -22,8 +22,7 @@ struct Dispatcher {
   }
 
   Answer operator()(const Request::Logout&) const {
-    parts.account_switch.logout();
-    parts.login.cancel();
+    parts.login.log_out();
     return Json();
   }
 

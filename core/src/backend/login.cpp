@@ -47,7 +47,19 @@ TextResult<std::string> Login::start() {
 
 void Login::cancel() { next_generation(std::nullopt); }
 
+void Login::log_out() {
+  // Held to the end, so that a login started meanwhile begins after the logout.
+  const auto admitted = admitted_.access();
+  *admitted = renew(std::nullopt);
+  accounts_.logout();
+}
+
 std::uint64_t Login::next_generation(std::optional<std::string> login_url) {
+  const auto admitted = admitted_.access();
+  return *admitted = renew(std::move(login_url));
+}
+
+std::uint64_t Login::renew(std::optional<std::string> login_url) {
   const auto state = state_.access();
   state->login_url = std::move(login_url);
   state->login_error.reset();
@@ -55,8 +67,8 @@ std::uint64_t Login::next_generation(std::optional<std::string> login_url) {
 }
 
 void Login::poll_thread(const LoginFlow& flow, std::uint64_t generation) {
-  const auto outcome = await_grant(flow, generation).and_then([this](const auto& credentials) {
-    return credentials ? complete(*credentials) : TextResult<void>();
+  const auto outcome = await_grant(flow, generation).and_then([&](const auto& credentials) {
+    return credentials ? complete(*credentials, generation) : TextResult<void>();
   });
   if (outcome) return;
   const auto state = state_.access();
@@ -82,9 +94,25 @@ TextResult<std::optional<Credentials>> Login::await_grant(const LoginFlow& flow,
   }
 }
 
-TextResult<void> Login::complete(const Credentials& credentials) {
+TextResult<void> Login::complete(const Credentials& credentials, std::uint64_t generation) {
   DavClient client = TRY(DavClient::connect(credentials, context_.user_agent(), context_.clock)
                              .map_error(&EngineError::user_message));
+  if (!TRY(store(client, credentials, generation))) {
+    // The password that the user has just granted would serve nobody.
+    if (const auto revoked = client.revoke_app_password(); !revoked) {
+      kBackendLog.warn("accès d'une connexion abandonnée non retiré sur Nimbrale : {}",
+                       revoked.error().text());
+    }
+    return {};
+  }
+  if (const auto callback = on_change_.access(); *callback) (*callback)();
+  return {};
+}
+
+TextResult<bool> Login::store(DavClient& client, const Credentials& credentials,
+                              std::uint64_t generation) {
+  const auto admitted = admitted_.access();
+  if (*admitted != generation) return false;
   const Account account{.server = credentials.server,
                         .login = credentials.login_name,
                         .app_password = credentials.app_password,
@@ -95,8 +123,7 @@ TextResult<void> Login::complete(const Credentials& credentials) {
   conclude(*state_.access(), std::nullopt);
   kBackendLog.info("connecté en tant que {}", account.login);
   runner_.start();
-  if (const auto callback = on_change_.access(); *callback) (*callback)();
-  return {};
+  return true;
 }
 
 }  // namespace nimbrale

@@ -28,24 +28,37 @@ class Login {
   /// Gives the page to open, and waits for the user on a thread, in place of any earlier login.
   TextResult<std::string> start();
 
-  /// A login that the user has already granted goes on to its end.
+  /// A login that is storing its grant goes on to its end; one whose grant comes later stores
+  /// nothing.
   void cancel();
+
+  /// Disconnects this computer, after the login in progress has ended as at `cancel`.
+  void log_out();
 
   void set_on_change(std::function<void()> callback) { on_change_.exchange(std::move(callback)); }
   [[nodiscard]] LoginState state() const { return state_.copy(); }
 
  private:
   std::uint64_t next_generation(std::optional<std::string> login_url);
+  std::uint64_t renew(std::optional<std::string> login_url);
   void poll_thread(const LoginFlow& flow, std::uint64_t generation);
   TextResult<std::optional<Credentials>> await_grant(const LoginFlow& flow,
                                                      std::uint64_t generation);
-  TextResult<void> complete(const Credentials& credentials);
+  TextResult<void> complete(const Credentials& credentials, std::uint64_t generation);
+  /// False, and nothing stored, once the login has been cancelled or replaced, or a logout has
+  /// begun.
+  TextResult<bool> store(DavClient& client, const Credentials& credentials,
+                         std::uint64_t generation);
 
   BackendContext& context_;
   AccountSwitch& accounts_;
   AccountCheck& check_;
   EngineRunner& runner_;
   Guarded<LoginState> state_;
+
+  /// The login whose grant may be stored. Held while a grant is stored and while a logout runs, so
+  /// that neither comes in the middle of the other.
+  Guarded<std::uint64_t> admitted_;
   Guarded<std::function<void()>> on_change_;
 };
 

@@ -14,8 +14,8 @@ namespace nimbrale {
 
 /// What a `Backend` is made of; each part knows only those above it.
 ///
-/// Locks that are held together are taken in this order: the session's, the folder cards', the
-/// engine runner's, the live state's.
+/// Locks that are held together are taken in this order: the login's, the session's, the folder
+/// cards', the engine runner's, the live state's.
 struct BackendParts {
   BackendParts(platform::Path data_dir, std::string computer, std::string server, Kind kind,
                Clock& clock)

@@ -127,6 +127,26 @@ TEST_F(Logout, DisconnectsEvenWhenTheServerCannotBeTold) {
                                                 "retiré sur Nimbrale : connexion impossible")));
 }
 
+// The user logs out after "Reconnecter", and grants the login in the browser all the same.
+TEST_F(Logout, EndsTheLoginInProgressWhoseGrantThenStoresNothing) {
+  log_in();
+  must(ask(Request::Reconnect{}));
+  const auto stall = server_.inject({"GET", "/cloud/user"}, Fault::stall());
+  EXPECT_TRUE(server_.grant_login());
+  wait_for_sleepers(1);
+  clock_.advance(2s);
+  EXPECT_TRUE(stall.wait_for_hits());
+
+  must(ask(Request::Logout{}));
+  stall.clear();
+  backend_->shut_down();
+
+  EXPECT_FALSE(state().connected);
+  EXPECT_FALSE(state().live.running);
+  EXPECT_FALSE(accounts_.load());
+  EXPECT_THAT(server_.valid_passwords(), IsEmpty());
+}
+
 TEST_F(Logout, LetsNobodyRestartTheEngineMeanwhile) {
   log_in();
   const auto stall = server_.inject({"DELETE", "apppassword"}, Fault::stall());
