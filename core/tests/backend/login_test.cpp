@@ -72,6 +72,21 @@ TEST_F(BrowserLogin, StoresNothingWhenAStepFails) {
   EXPECT_FALSE(state().live.running);
 }
 
+// The same server under another name is enough to show that the host is compared.
+TEST_F(BrowserLogin, StoresNothingWhenThePollNamesAnotherServer) {
+  std::string elsewhere = server_.url();
+  elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+  const devserver::Access access = server_.access();
+  const nlohmann::json credentials = {
+      {"server", elsewhere}, {"loginName", access.login}, {"appPassword", access.app_password}};
+  const auto fault = server_.inject({"POST", kPoll}, Fault::answer(200, credentials.dump()));
+  log_in();
+  EXPECT_EQ(state().login_error,
+            "réponse de connexion refusée : elle désigne un autre serveur que " + server_.url());
+  EXPECT_FALSE(accounts_.load());
+  EXPECT_FALSE(state().live.running);
+}
+
 TEST_F(BrowserLogin, NeverInheritsAnIndexOfUnknownOwner) {
   log_in();
   protect();

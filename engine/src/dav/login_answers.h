@@ -6,7 +6,8 @@
 #include "engine/src/dav/login_flow.h"
 
 // What the two answers of a login mean. A login that began over https accepts no other address,
-// or the password would travel in the clear.
+// or the password would travel in the clear. Nor may the answers send the poll or the account to
+// another server than the one that the user chose: the password and every file would go there.
 namespace nimbrale::dav {
 
 EngineResult<LoginFlow> read_login_flow(const JsonAnswer& answer, std::string_view server);

@@ -15,6 +15,7 @@ struct LoginFlow {
   std::string endpoint;  ///< The address to poll.
   std::string token;
   bool https_only = false;  ///< The flow was started over https and may not leave it.
+  std::string server;       ///< Where the flow was started: the password goes nowhere else.
 };
 
 struct Credentials {

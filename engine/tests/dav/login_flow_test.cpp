@@ -60,23 +60,52 @@ TEST_F(LoginFlows, SayWhyAPollFailsWithoutQuotingASecret) {
   EXPECT_EQ(request.body, "token=a1%2D%5F%2E%7E%20%2B");
 }
 
-TEST_F(LoginFlows, NeverLeaveHttps) {
+std::string elsewhere_than(std::string_view server) {
+  return fmt::format("réponse de connexion refusée : elle désigne un autre serveur que {}", server);
+}
+
+// The poll and the account go where the login started, or the password would go elsewhere; a
+// login started over https says so before anything else.
+TEST_F(LoginFlows, NeverLeaveHttpsNorTheServerTheyStartedOn) {
   const auto start = [](const char* server_url, const char* page, const char* endpoint) {
     const std::string body =
         fmt::format(R"({{"login":"{}","poll":{{"endpoint":"{}","token":"t"}}}})", page, endpoint);
     return dav::read_login_flow(must(dav::JsonAnswer::parse(body)), server_url);
   };
   EXPECT_FALSE(must(start("http://h", "http://h", "http://h")).https_only);
-  EXPECT_TRUE(must(start("HTTPS://h", "https://h", "Https://h")).https_only);
-  EXPECT_EQ(must_fail(start("https://h", "http://h/https://", "https://h")).text(), kInsecure);
-  EXPECT_EQ(must_fail(start("https://h", "https://h", "http://h")).text(), kInsecure);
+  EXPECT_TRUE(must(start("HTTPS://h/", "https://h", "Https://H:443/sous/poll")).https_only);
+  EXPECT_EQ(must(start("http://h:80/a", "http://page", "http://H/b")).server, "http://h:80/a");
+
+  const std::tuple<const char*, const char*, const char*, std::string> refused[] = {
+      {"https://h", "http://h/https://", "https://h", kInsecure},
+      {"https://h", "https://h", "http://h", kInsecure},
+      {"http://h", "http://h", "https://h", elsewhere_than("http://h")},
+      {"http://h", "http://h", "http://h:8080", elsewhere_than("http://h")},
+      {"http://h:8080", "http://h", "http://h", elsewhere_than("http://h:8080")},
+      {"http://h//", "http://h", "http://h.example/poll", elsewhere_than("http://h")},
+      {"http://127.0.0.1", "http://h", "http://127.0.0.1.example",
+       elsewhere_than("http://127.0.0.1")},
+      {"http://h", "http://h", "http://autre@h", elsewhere_than("http://h")},
+      {"http://h", "http://h", "poll", elsewhere_than("http://h")},
+  };
+  for (const auto& [server_url, page, endpoint, text] : refused) {
+    SCOPED_TRACE(endpoint);
+    EXPECT_EQ(must_fail_as<EngineError::Other>(start(server_url, page, endpoint)).text, text);
+  }
 
   LoginFlow flow = must(login_flow_start(server.url(), kAgent));
-  flow.https_only = true;
   ASSERT_TRUE(server.grant_login());
+  std::string same_server_by_name = server.url();
+  same_server_by_name.replace(same_server_by_name.find("127.0.0.1"), 9, "localhost");
+  answer(
+      {"POST"}, 200,
+      fmt::format(R"({{"server":"{}","loginName":"l","appPassword":"p"}})", same_server_by_name));
+  EXPECT_EQ(must_fail_as<EngineError::Other>(login_flow_poll(flow, kAgent)).text,
+            elsewhere_than(server.url()));
+
+  server.clear_faults();
+  flow.https_only = true;
   EXPECT_EQ(must_fail_as<EngineError::Other>(login_flow_poll(flow, kAgent)).text, kInsecure);
-  answer({"POST"}, 200, R"({"server":"https://h","loginName":"l","appPassword":"p"})");
-  EXPECT_EQ(must(login_flow_poll(flow, kAgent))->server, "https://h");
 }
 
 }  // namespace
