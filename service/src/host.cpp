@@ -9,6 +9,7 @@
 #include "platform/src/system/access_rights.h"
 #include "platform/src/system/environment.h"
 #include "platform/src/system/file_system.h"
+#include "service/src/data_dir_owner.h"
 #include "service/src/names.h"
 
 namespace nimbrale::service {
@@ -24,12 +25,17 @@ TextResult<platform::Path> create_data_dir() {
   return dir;
 }
 
-// The rights come first, so that not even the log is ever open to other users.
-void close_folder_and_start_log(const platform::Path& data_dir) {
+// The owner and the rights come first, so that not even the log is ever open to other users.
+TextResult<void> close_folder_and_start_log(const platform::Path& data_dir) {
+  const Ownership ownership = TRY(claim_data_dir(data_dir));
   const auto closed = platform::close_to_other_users(data_dir);
   init_logging(data_dir, "service");
   if (!closed) kLog.warn("droits du dossier de données non posés : {}", closed.error());
   kLog.info("Nimbrale Serveur {} démarré", settings::kVersion);
+  if (ownership == Ownership::TakenOver) {
+    kLog.warn("dossier de données repris à l'utilisateur qui l'avait créé");
+  }
+  return {};
 }
 
 // Without it the engine still runs, and reports the files that it may not read.
@@ -61,7 +67,7 @@ TextResult<std::shared_ptr<Backend>> start_backend(const platform::Path& data_di
 
 TextResult<Host> start_host() {
   const platform::Path data_dir = TRY(create_data_dir());
-  close_folder_and_start_log(data_dir);
+  TRY(close_folder_and_start_log(data_dir));
   enable_backup_privilege();
   const auto backend = TRY(start_backend(data_dir));
   const auto channel = ipc::start_server(backend, data_dir);

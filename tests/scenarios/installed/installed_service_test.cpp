@@ -31,6 +31,10 @@ const Ending kSilentSuccess{0, ""};
 const std::string kStartLine =
     "INFO nimbrale_service: Nimbrale Serveur " + std::string(settings::kVersion) + " démarré";
 const std::string kPrivilegeLine = "INFO nimbrale_service::win: privilège de sauvegarde activé";
+// Wine keeps the test's user as the owner of every file, whatever it is told, so each start takes
+// the data folder over again. Windows would leave it to the administrators after the first.
+const std::string kTakenOverLine =
+    "WARN nimbrale_service: dossier de données repris à l'utilisateur qui l'avait créé";
 
 // The values of the Windows interface.
 constexpr std::uint32_t kStopped = 1;
@@ -97,9 +101,9 @@ TEST_F(InstalledService, IsRegisteredAndRemovedWhileItRuns) {
   EXPECT_EQ(run_service_program({"uninstall"}), kSilentSuccess);
   EXPECT_TRUE(eventually([&] { return !probe.exists(); }));
   EXPECT_FALSE(has_endpoint());
-  EXPECT_THAT(service.host_log(),
-              ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
-                          "INFO nimbrale_service: Nimbrale Serveur arrêté"));
+  EXPECT_THAT(service.host_log(), ElementsAre(kStartLine, kTakenOverLine, kPrivilegeLine,
+                                              "INFO nimbrale_service: arrêt demandé",
+                                              "INFO nimbrale_service: Nimbrale Serveur arrêté"));
 }
 
 TEST_F(InstalledService, FollowsTheProgramThatInstallsItAndStartsItAnew) {
@@ -112,11 +116,11 @@ TEST_F(InstalledService, FollowsTheProgramThatInstallsItAndStartsItAnew) {
     EXPECT_EQ(trim(probe.registration().command, "\""), copy.bytes());
     ASSERT_TRUE(reaches(kRunning));
   }
-  EXPECT_TRUE(eventually([&] { return service.host_log().size() == 6; }));
-  EXPECT_THAT(
-      service.host_log(),
-      ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
-                  "INFO nimbrale_service: Nimbrale Serveur arrêté", kStartLine, kPrivilegeLine));
+  EXPECT_TRUE(eventually([&] { return service.host_log().size() == 8; }));
+  EXPECT_THAT(service.host_log(), ElementsAre(kStartLine, kTakenOverLine, kPrivilegeLine,
+                                              "INFO nimbrale_service: arrêt demandé",
+                                              "INFO nimbrale_service: Nimbrale Serveur arrêté",
+                                              kStartLine, kTakenOverLine, kPrivilegeLine));
 }
 
 TEST_F(InstalledService, IsNotInstalledFromAFolderThatOthersMayChange) {
@@ -176,7 +180,7 @@ TEST_F(InstalledService, RightsThatCannotBeSetOnlyCostAWarning) {
   EXPECT_THAT(
       without_icacls.host_log(),
       ElementsAre(StartsWith("WARN nimbrale_service: droits du dossier de données non posés : "),
-                  kStartLine, kPrivilegeLine));
+                  kStartLine, kTakenOverLine, kPrivilegeLine));
 }
 
 }  // namespace
