@@ -175,6 +175,41 @@ TEST_F(RestoreInPlace, BringsBackADeepFolderThatNoPassDeletesMeanwhile) {
   restore_while_the_listing_of(deepest, {"f", deepest + "/f"});
 }
 
+// The pass has read the disk and waits for the server when the whole restore begins and ends.
+TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
+  for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");
+  log_in();
+  const FolderId id = protect();
+  const auto last_success = [&] { return state().folders.at(0).last_success_at; };
+  const auto protected_at = last_success();
+  clock_.advance(std::chrono::seconds(1));
+  write("Docs/f0", "second");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return last_success() > protected_at; });
+  const std::string f0 = "Sauvegardes PC/Accueil/Docs/f0";
+  const std::vector<std::int64_t> history = server_.device().versions(f0);
+  ASSERT_THAT(history, SizeIs(2));
+  const auto before = last_success();
+
+  dir_.remove("Docs/f0");
+  write("Docs/gros", std::string(std::size_t{1} << 20, 'g'));
+  const auto stall = server_.inject({"PUT", "Docs/gros"}, Fault::stall());
+  server_.clear_requests();
+  clock_.advance(std::chrono::seconds(1));
+  must(ask(Request::SyncNow{}));
+  ASSERT_TRUE(stall.wait_for_hits());
+  must(ask(Request::Restore{id, "f0", {}}));
+  stall.clear();
+
+  run_until([&] { return last_success() > before && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+  EXPECT_THAT(server_.requests({"PUT"}), SizeIs(1));
+  EXPECT_EQ(server_.device().versions(f0), history);
+  EXPECT_EQ(copy_of("Docs/f0"), "second");
+  EXPECT_EQ(dir_.read("Docs/f0"), "second");
+  EXPECT_EQ(state().folders.at(0).state, FolderState::Ok);
+}
+
 // As from a window that still shows the removed folder.
 TEST_F(FolderRequest, NothingOfARemovedFolderPassesToTheNextOne) {
   log_in();

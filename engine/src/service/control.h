@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <stop_token>
 
@@ -25,18 +27,31 @@ class EngineControl {
 
   /// While a restore writes into the folder, no pass of it deletes anything on the server: what
   /// the restore has yet to bring back would look deleted.
-  void begin_restore(FolderId folder) { restoring_.access()->insert(folder); }
+  void begin_restore(FolderId folder) {
+    const auto restores = restores_.access();
+    restores->running.insert(folder);
+    ++restores->begun[folder];
+  }
 
   /// Has the folder's pass run at once, so that it sees all that came back.
   void end_restore(FolderId folder) {
-    if (const auto restoring = restoring_.access(); restoring->contains(folder)) {
-      restoring->erase(restoring->find(folder));
+    if (const auto restores = restores_.access(); restores->running.contains(folder)) {
+      restores->running.erase(restores->running.find(folder));
     }
     wake();
   }
 
   [[nodiscard]] bool is_restoring(FolderId folder) const {
-    return restoring_.access()->contains(folder);
+    return restores_.access()->running.contains(folder);
+  }
+
+  /// How many restores into the folder have begun in this run, over or not. A pass that has seen
+  /// it change deletes nothing: a restore that began after the pass looked at the disk may have
+  /// written since what the pass took for missing.
+  [[nodiscard]] std::uint64_t restores_begun(FolderId folder) const {
+    const auto restores = restores_.access();
+    const auto found = restores->begun.find(folder);
+    return found == restores->begun.end() ? 0 : found->second;
   }
 
   [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
@@ -44,8 +59,13 @@ class EngineControl {
   bool take_confirmation(FolderId folder) { return confirm_.access()->erase(folder) > 0; }
 
  private:
+  struct Restores {
+    std::multiset<FolderId> running;
+    std::map<FolderId, std::uint64_t> begun;
+  };
+
   Guarded<std::set<FolderId>> confirm_;
-  Guarded<std::multiset<FolderId>> restoring_;
+  Guarded<Restores> restores_;
   std::stop_source stop_;
   std::atomic<bool> wake_ = false;
 };

@@ -56,26 +56,31 @@ bool EngineLoop::run_due_folders() {
   bool ran = false;
   for (const Folder& folder : folders_) {
     if (control_.stop_token().stop_requested()) break;
+    // Counted before the look at the restores that run: one that begins from then on, before the
+    // pass has even looked at the disk, is seen by the pass.
+    const std::uint64_t restores = control_.restores_begun(folder.id);
     // It stays due, and the restore's end wakes the engine.
     if (control_.is_restoring(folder.id)) continue;
     const Schedule::Due due = schedule_.due(folder.id, now());
     if (due == Schedule::Due::No) continue;
     ran = true;
-    if (run_folder(folder.id, due == Schedule::Due::Timer) == Next::Tick) break;
+    if (run_folder(folder.id, restores, due == Schedule::Due::Timer) == Next::Tick) break;
   }
   return ran;
 }
 
-EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
+EngineLoop::Next EngineLoop::run_folder(FolderId id, std::uint64_t restores, bool timer_due) {
   schedule_.note_start(id);
   const std::optional<Folder> folder = engine_.index.folder(id).value_or(std::nullopt);
   if (!folder) return Next::Folder;
 
   kServiceLog.debug("passe de synchronisation folder={} full={}", id, timer_due);
   observer_({EngineEvent::PassStarted{id}});
-  const auto finished = run_pass(*folder, timer_due);
+  const auto finished = run_pass(*folder, restores, timer_due);
   if (!finished && finished.error().is<EngineError::Cancelled>()) {
-    if (control_.stop_token().stop_requested() || !control_.is_restoring(id)) return Next::Tick;
+    const bool for_a_restore = control_.restores_begun(id) != restores;
+    if (control_.stop_token().stop_requested() || !for_a_restore) return Next::Tick;
+    // Whether or not the restore is over, the pass runs again when none writes into the folder.
     schedule_.make_due(id);
     return Next::Folder;
   }
@@ -86,10 +91,12 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, bool timer_due) {
   return Next::Folder;
 }
 
-EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, bool timer_due) {
-  const PassContext pass{engine_, folder, control_.stop_token(),
-                         [this](const Activity& activity) { observer_({activity}); },
-                         [this, id = folder.id] { return control_.is_restoring(id); }};
+EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, std::uint64_t restores,
+                                               bool timer_due) {
+  const PassContext pass{
+      engine_, folder, control_.stop_token(),
+      [this](const Activity& activity) { observer_({activity}); },
+      [this, id = folder.id, restores] { return control_.restores_begun(id) != restores; }};
   const bool confirmed = control_.take_confirmation(folder.id);
   if (!confirmed && timer_due && verify_due(folder)) {
     VerifyReport report = TRY(verify_pass(pass, config_.verify_budget));

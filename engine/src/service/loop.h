@@ -35,8 +35,9 @@ class EngineLoop {
 
   void reload_folders();
   bool run_due_folders();
-  Next run_folder(FolderId id, bool timer_due);
-  EngineResult<EngineEvent> run_pass(const Folder& folder, bool timer_due);
+  /// `restores`: how many restores into the folder had begun when it was chosen.
+  Next run_folder(FolderId id, std::uint64_t restores, bool timer_due);
+  EngineResult<EngineEvent> run_pass(const Folder& folder, std::uint64_t restores, bool timer_due);
   Next back_off(FolderId id, const EngineError& error);
   [[nodiscard]] bool verify_due(const Folder& folder) const;
   [[nodiscard]] Clock::Instant now() const { return engine_.clock.monotonic(); }

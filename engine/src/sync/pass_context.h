@@ -18,7 +18,8 @@ struct PassContext {
   std::stop_token stop;
   ActivityObserver on_activity;
 
-  /// True once a restore writes into the folder: from then on the pass must delete nothing.
+  /// True once a restore into the folder has begun since the pass started, even one that is over:
+  /// from then on the pass must delete nothing.
   std::function<bool()> restore_begun = [] { return false; };
 
   [[nodiscard]] std::string remote_path(std::string_view rel) const {

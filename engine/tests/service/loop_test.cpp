@@ -45,11 +45,14 @@ class Loop : public ProtectedFolder {
     must(engine.add_folder(disk.at("Photos")));
   }
 
+  /// Runs on every event, as the engine's observer would.
+  std::function<void(const EngineEvent&)> on_event = [](const EngineEvent&) {};
   EngineControl control;
   EngineLoop loop{engine, {}, control, [this](const EngineEvent& event) { note(event); }};
 
  private:
   void note(const EngineEvent& event) {
+    on_event(event);
     using E = EngineEvent;
     const auto add = [&](std::string outcome) { outcomes_.push_back(std::move(outcome)); };
     std::visit(Overloaded{
@@ -176,6 +179,47 @@ TEST_F(Loop, RunsAgainAtOnceAfterAPassThatFoundAFileGone) {
   EXPECT_EQ(on_server(), on_disk());
   EXPECT_EQ(folder().state, FolderState::Ok);
 }
+
+// A restore that is over by the time the pass comes to its deletions has still written what the
+// pass's look at the disk found missing.
+class RestoreDuringAPass : public Loop, public testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreDuringAPass, LeavesTheRestoredFileOnTheServer) {
+  const bool begins_before_the_scan = GetParam();
+  write_many("f", 2);
+  tick_after(0s);
+  add_second_folder();
+  remove("f0");
+  write("g", "x");
+  const Folder docs = folder();
+  Engine restorer = open_engine();
+  on_event = [&](const EngineEvent& event) {
+    const auto* started = std::get_if<EngineEvent::PassStarted>(&event.what);
+    if (begins_before_the_scan && started != nullptr && started->folder == id) {
+      control.begin_restore(id);
+    }
+  };
+  server.inject({"PUT", "Docs/g"}, Fault::hook([&](const auto&) {
+                                     if (!begins_before_the_scan) control.begin_restore(id);
+                                     must(restorer.restore(docs, "f0", {}));
+                                     control.end_restore(id);
+                                   }).once());
+  server.clear_requests();
+
+  control.wake();
+  EXPECT_THAT(tick_after(1s), ElementsAre("verify 2"));
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(folder().last_run_at, docs.last_run_at);
+
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_THAT(server.requests({"PUT", "Docs/f0"}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Begins, RestoreDuringAPass, testing::Bool(), [](const auto& info) {
+  return info.param ? "BeforeTheScan" : "WhileAFileIsSent";
+});
 
 TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
   const LogCapture log;
