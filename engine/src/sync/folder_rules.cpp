@@ -1,5 +1,3 @@
-#include <fmt/core.h>
-
 #include "engine/src/engine.h"
 #include "engine/src/paths.h"
 #include "engine/src/scan/scan.h"
@@ -29,10 +27,11 @@ EngineResult<void> check_no_overlap(Index& index, const platform::Path& root) {
   return {};
 }
 
-EngineResult<std::string> free_remote_path(Index& index, const std::string& wanted) {
-  std::string candidate = wanted;
+EngineResult<std::string> free_remote_path(Index& index, std::string_view parent,
+                                           std::string_view name) {
+  std::string candidate = join_rel(parent, name);
   for (int n = 2; TRY(index.remote_path_taken(candidate)); ++n) {
-    candidate = fmt::format("{} ({})", wanted, n);
+    candidate = join_rel(parent, numbered_remote_name(name, n));
   }
   return candidate;
 }
@@ -44,8 +43,7 @@ EngineResult<Folder> Engine::add_folder(const platform::Path& path,
   const platform::Path root = TRY(protectable_root(path));
   TRY(check_no_overlap(index, root));
   const std::string name = safe_remote_name(display_name.value_or(folder_display_name(root)));
-  const std::string remote_path =
-      TRY(free_remote_path(index, join_rel(remote_root(computer), name)));
+  const std::string remote_path = TRY(free_remote_path(index, remote_root(computer), name));
   const FolderId id = TRY(index.insert_folder(root, remote_path));
   auto added = TRY(index.folder(id));
   if (!added) return fail(EngineError::Cancelled{});

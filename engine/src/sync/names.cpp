@@ -1,5 +1,7 @@
 #include "engine/src/sync/names.h"
 
+#include <fmt/core.h>
+
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
@@ -10,13 +12,15 @@ namespace {
 
 constexpr std::string_view kNameless = "Dossier";
 
-// A name that the server would refuse gets a mark that it accepts at the end.
-std::string accepted_by_server(std::string name) {
-  name = std::string(whole_chars_within(name, kLongestServerName));
-  if (server_refuses_name(name)) {
-    name = std::string(whole_chars_within(name, kLongestServerName - 1)) + "_";
+// A name that the server would refuse gets a mark that it accepts at the end. The number that
+// tells two folders of one name apart comes last, and the name is cut to make room for it.
+std::string accepted_by_server(std::string_view name, std::string_view number = "") {
+  const std::size_t room = kLongestServerName - number.size();
+  std::string accepted = std::string(whole_chars_within(name, room)).append(number);
+  if (server_refuses_name(accepted)) {
+    accepted = std::string(whole_chars_within(name, room - 1)).append("_").append(number);
   }
-  return name;
+  return accepted;
 }
 
 }  // namespace
@@ -38,6 +42,10 @@ std::string safe_remote_name(std::string_view text) {
   const std::string_view name = trim_end(trim_white_space(sanitized), ".");
   // The server lists names in NFC, and the trash bin is matched against this one.
   return accepted_by_server(normalize_nfc(name.empty() ? kNameless : name));
+}
+
+std::string numbered_remote_name(std::string_view name, int number) {
+  return accepted_by_server(name, fmt::format(" ({})", number));
 }
 
 std::string folder_display_name(const platform::Path& path) {

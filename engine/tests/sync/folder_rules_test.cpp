@@ -1,4 +1,7 @@
+#include <fmt/core.h>
+
 #include "engine/src/sync/names.h"
+#include "engine/src/sync/sync_pass.h"
 #include "engine/tests/protected_folder.h"
 
 namespace nimbrale {
@@ -36,6 +39,24 @@ TEST_F(FolderRules, GivesEachFolderARemotePathOfItsOwn) {
   must(engine.remove_folder(id));
   EXPECT_EQ(add("c/Docs"), "Sauvegardes PC/PC-01/Docs");
   EXPECT_EQ(requests(), 0U);
+}
+
+TEST_F(FolderRules, NumbersANameCutToTheServersLimitWithinIt) {
+  // 253 bytes: the cut falls inside a character, and so does the room made for the number.
+  std::string name = "a";
+  for (int i = 0; i < 84; ++i) name += "中";
+  std::vector<std::string> remote_paths;
+  for (const char* parent : {"un", "deux"}) {
+    const std::string rel = fmt::format("{}/{}", parent, name);
+    disk.write(rel + "/f", "x");
+    const Folder added = must(engine.add_folder(disk.at(rel)));
+    const PassContext pass{engine, added, stop.get_token(), [](const Activity&) {}};
+    EXPECT_EQ(must(sync_pass(pass, false)).state, FolderState::Ok);
+    EXPECT_EQ(cloud.read(join_rel(added.remote_path, "f")), "x");
+    remote_paths.push_back(added.remote_path);
+  }
+  EXPECT_EQ(remote_paths.at(1), fmt::format("Sauvegardes PC/PC-01/{} (2)", name.substr(0, 244)));
+  EXPECT_NE(remote_paths.at(0), remote_paths.at(1));
 }
 
 TEST_F(FolderRules, RemovalDropsPendingUploadsEvenWhenTheServerRefuses) {
