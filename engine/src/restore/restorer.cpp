@@ -106,15 +106,17 @@ EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_
   if (!walk) return fail(not_on_server(rel_));
   TRY(restore_entry("", root));
 
+  // A folder that went meanwhile did not come back: an empty one on the disk would say it did.
+  const RelSet vanished(walk->vanished.begin(), walk->vanished.end());
   EngineResult<void> outcome;
   for (const auto& [sub, entry] : walk->tree) {
+    if (rel_is_within_any(sub, vanished)) continue;
     auto restored = restore_entry(sub, entry);
     if (restored) continue;
     // An unsupported name or a damaged file concerns that item only: all that can come back does.
     if (!restored.error().is<EngineError::Other>()) return restored;
     if (outcome) outcome = std::move(restored);
   }
-  // A folder that went meanwhile did not come back, however empty it may look.
   if (!walk->vanished.empty()) {
     return fail(
         EngineError::Other{fmt::format("« {} » a disparu de Nimbrale pendant la restauration",

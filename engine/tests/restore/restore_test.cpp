@@ -154,6 +154,7 @@ TEST_F(Restoring, CallsAFolderThatVanishesDuringTheWalkAFailure) {
 
   EXPECT_EQ(disk.read("Bureau/lot/a/f"), "contenu");
   EXPECT_EQ(disk.read("Bureau/lot/c/f"), "contenu");
+  EXPECT_FALSE(disk.exists("Bureau/lot/b"));
 }
 
 TEST_F(Restoring, MakesNoTwinOfANameInAnotherNormalForm) {
