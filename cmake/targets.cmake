@@ -10,6 +10,11 @@
 
 set(NIMBRALE_TARGET_KEYWORDS SOURCES EXCLUDE PRIVATE WINDOWS LINUX NEEDS)
 
+# A virtual screen for a test. Without -noreset the server starts afresh whenever its last client
+# leaves, and a program that connects in that moment finds no display.
+set(NIMBRALE_VIRTUAL_SCREEN
+  xvfb-run --auto-servernum "--server-args=-screen 0 1280x1024x24 -noreset")
+
 # A static library. PUBLIC names the libraries that its headers use. It is built when something
 # links it.
 function(nimbrale_library name)
@@ -52,7 +57,7 @@ function(nimbrale_tests name)
     cmake_path(ABSOLUTE_PATH arg_WRAPPER)
     set(command ${arg_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   elseif(arg_DISPLAY AND NOT WIN32)
-    set(command xvfb-run --auto-servernum dbus-run-session -- $<TARGET_FILE:${name}>)
+    set(command ${NIMBRALE_VIRTUAL_SCREEN} dbus-run-session -- $<TARGET_FILE:${name}>)
   endif()
 
   foreach(shard RANGE 1 ${arg_SHARDS})
@@ -72,7 +77,7 @@ function(nimbrale_script_test name)
   _nimbrale_label_test(labels ${name} ${arg_NEEDS})
   set(command ${CMAKE_CURRENT_SOURCE_DIR}/${arg_COMMAND})
   if(arg_DISPLAY)
-    list(PREPEND command xvfb-run --auto-servernum)
+    list(PREPEND command ${NIMBRALE_VIRTUAL_SCREEN})
   endif()
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" RUN_SERIAL ${arg_ALONE})
