@@ -6,10 +6,10 @@
 #include "base/src/log.h"
 #include "base/src/scope_exit.h"
 #include "core/src/backend/workers.h"
+#include "core/src/ipc/publish.h"
 #include "core/src/ipc/serving_loop.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/random.h"
-#include "platform/src/system/secrets.h"
 
 namespace nimbrale::ipc {
 namespace {
@@ -99,8 +99,7 @@ TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
   TRY(parts->open());
 
   const Endpoint endpoint{parts->loop->port(), parts->token};
-  TRY(platform::write_private_file(endpoint_path(data_dir), endpoint_text(endpoint))
-          .map_error(&platform::SystemError::text));
+  TRY(publish_endpoint(data_dir, endpoint, system_clock()));
   kLog.info("canal local prêt (port {})", endpoint.port);
 
   TRY(parts->workers.start("canal-local",

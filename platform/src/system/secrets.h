@@ -31,4 +31,10 @@ SystemResult<void> delete_credential(const CredentialName& name);
 /// former file of that name allowed.
 SystemResult<void> write_private_file(const Path& path, std::string_view bytes);
 
+/// As `write_private_file`, but readers see the former file or the new one, never a part. The new
+/// file is written under a fresh name and moved over the former one, which nothing writes into.
+/// Windows refuses to replace a file that another program holds open: `PermissionDenied` or
+/// `InUse`.
+SystemResult<void> replace_private_file(const Path& path, std::string_view bytes);
+
 }  // namespace nimbrale::platform

@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <future>
+#include <optional>
+
 #include "base/src/settings.h"
+#include "core/src/ipc/records.h"
 #include "devserver/testing/test_server.h"
+#include "platform/src/system/file.h"
 #include "platform/testing/scoped_env.h"
 #include "tests/scenarios/support/service_process.h"
+#include "tests/support/expect.h"
 
 namespace nimbrale {
 namespace {
@@ -45,6 +51,29 @@ TEST(Start, SaysWhatStandsInItsWay) {
     EXPECT_THAT(ending.output,
                 AllOf(StartsWith(prefix), HasSubstr(" (os error "), EndsWith(")\n")));
   }
+}
+
+// As the window does every two seconds, and a virus scanner whenever it likes.
+TEST(Start, PublishesItsChannelWhileAReaderHoldsTheFormerFile) {
+  const TempDir disk;
+  const devserver::TestServer server;
+  ConsoleService service(disk.at("données"), server);
+  service.kill();
+  std::optional<platform::File> reader =
+      must(platform::File::open_read(ipc::endpoint_path(service.data_dir())));
+
+  auto started = std::async(std::launch::async, [&] { service.start(); });
+  const auto waits = [&] {
+    return disk.read("données/service.log").find(" est ouvert par un autre programme") !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(eventually([&] {
+    return waits() || started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }));
+  reader.reset();
+  started.get();
+  EXPECT_TRUE(waits());
+  EXPECT_EQ(service.wait_for([](const UiState&) { return true; }).kind, Kind::Serveur);
 }
 
 TEST(Start, ASecondServiceOnTheSameDataFolderShowsTheEngineError) {

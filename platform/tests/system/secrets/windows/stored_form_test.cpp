@@ -42,36 +42,43 @@ TEST(CredentialStore, HoldsAGenericCredentialInUtf16AndRefusesAnyOtherContent) {
   }
 }
 
-TEST(PrivateFile, TakesAwayWhatAFormerFileAllowed) {
-  const TempDir dir;
-  dir.write("token", "a longer content");
-  must(write_private_file(dir.at("token"), "secret"));
-  EXPECT_EQ(dir.read("token"), "secret");
+using PrivateWrite = SystemResult<void> (*)(const Path&, std::string_view);
+constexpr std::array<PrivateWrite, 2> kPrivateWrites = {write_private_file, replace_private_file};
 
-  alignas(void*) std::array<BYTE, 1024> descriptor{};
-  DWORD size = 0;
-  ASSERT_TRUE(GetFileSecurityW(extended_path(dir.at("token")).c_str(), DACL_SECURITY_INFORMATION,
-                               descriptor.data(), descriptor.size(), &size));
-  char* text = nullptr;
-  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(
-      descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
-  const std::unique_ptr<char, decltype(&LocalFree)> owner(text, LocalFree);
-  // Everyone, the users, the authenticated users.
-  for (const char* group : {";WD)", ";BU)", ";AU)"}) {
-    EXPECT_EQ(std::string_view(text).find(group), std::string_view::npos) << text;
+TEST(PrivateFile, TakesAwayWhatAFormerFileAllowed) {
+  for (const PrivateWrite write : kPrivateWrites) {
+    const TempDir dir;
+    dir.write("token", "a longer content");
+    must(write(dir.at("token"), "secret"));
+    EXPECT_EQ(dir.read("token"), "secret");
+
+    alignas(void*) std::array<BYTE, 1024> descriptor{};
+    DWORD size = 0;
+    ASSERT_TRUE(GetFileSecurityW(extended_path(dir.at("token")).c_str(), DACL_SECURITY_INFORMATION,
+                                 descriptor.data(), descriptor.size(), &size));
+    char* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(
+        descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
+    const std::unique_ptr<char, decltype(&LocalFree)> owner(text, LocalFree);
+    // Everyone, the users, the authenticated users.
+    for (const char* group : {";WD)", ";BU)", ";AU)"}) {
+      EXPECT_EQ(std::string_view(text).find(group), std::string_view::npos) << text;
+    }
   }
 }
 
 TEST(PrivateFile, NeverWritesIntoAFileThatSomebodyHasPlanted) {
-  const TempDir dir;
-  dir.write("token", "");
-  File planted = must(File::open_read(dir.at("token")));
+  for (const PrivateWrite write : kPrivateWrites) {
+    const TempDir dir;
+    dir.write("token", "");
+    File planted = must(File::open_read(dir.at("token")));
 
-  // Succeeds or not, as the system frees the name of an open file at once or later.
-  (void)write_private_file(dir.at("token"), "secret");
+    // Succeeds or not, as the system frees the name of an open file at once or later.
+    (void)write(dir.at("token"), "secret");
 
-  std::array<char, 16> buffer{};
-  EXPECT_EQ(must(planted.read(buffer)), 0U);
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(must(planted.read(buffer)), 0U);
+  }
 }
 
 }  // namespace
