@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "base/src/unicode.h"
 #include "platform/src/system/file.h"
@@ -46,6 +47,13 @@ SystemError credential_error() {
   return error;
 }
 
+// Wine corrupts its heap when a credential is read while another thread writes or deletes it: the
+// threads of this process take turns.
+std::mutex& credential_store_turn() {
+  static std::mutex turn;
+  return turn;
+}
+
 SystemResult<std::string> text_of(const CREDENTIALW& credential) {
   std::wstring wide(credential.CredentialBlobSize / sizeof(wchar_t), L'\0');
   std::memcpy(wide.data(), credential.CredentialBlob, wide.size() * sizeof(wchar_t));
@@ -68,6 +76,7 @@ SystemResult<std::string> unseal(std::string_view sealed) {
 
 SystemResult<std::string> read_credential(const CredentialName& name) {
   const std::wstring target = target_of(name);
+  const std::lock_guard turn(credential_store_turn());
   CREDENTIALW* credential = nullptr;
   if (CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential) == FALSE) {
     return fail(credential_error());
@@ -94,11 +103,13 @@ SystemResult<void> write_credential(const CredentialName& name, std::string_view
   credential.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
   credential.Persist = CRED_PERSIST_ENTERPRISE;
   credential.UserName = user.data();
+  const std::lock_guard turn(credential_store_turn());
   return check(CredWriteW(&credential, 0));
 }
 
 SystemResult<void> delete_credential(const CredentialName& name) {
   const std::wstring target = target_of(name);
+  const std::lock_guard turn(credential_store_turn());
   if (CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0) == FALSE) return fail(credential_error());
   return {};
 }
