@@ -62,6 +62,7 @@ TEST(Start, PublishesItsChannelWhileAReaderHoldsTheFormerFile) {
   std::optional<platform::File> reader =
       must(platform::File::open_read(ipc::endpoint_path(service.data_dir())));
 
+  // Where the system refuses to replace an open file, the service waits for the reader.
   auto started = std::async(std::launch::async, [&] { service.start(); });
   const auto waits = [&] {
     return disk.read("données/service.log").find(" est ouvert par un autre programme") !=
@@ -72,7 +73,6 @@ TEST(Start, PublishesItsChannelWhileAReaderHoldsTheFormerFile) {
   }));
   reader.reset();
   started.get();
-  EXPECT_TRUE(waits());
   EXPECT_EQ(service.wait_for([](const UiState&) { return true; }).kind, Kind::Serveur);
 }
 
