@@ -8,7 +8,8 @@
 namespace nimbrale::platform {
 
 /// Keeps a folder, with what it holds now and later, for the system account and the administrators
-/// (on Linux: for its owner). The error is in the system's own words.
+/// (on Linux: for its owner), whatever entries it had before. The error is in the system's own
+/// words.
 TextResult<void> close_to_other_users(const Path& folder);
 
 struct PrivilegeError {

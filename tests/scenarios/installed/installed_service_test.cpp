@@ -175,7 +175,9 @@ TEST_F(InstalledService, AFailedStartIsLoggedAndEndsWithCodeOne) {
                                                       "impossible : canal local : ")));
 }
 
+// The folder's own rights are set without the tool; it only resets what the folder holds.
 TEST_F(InstalledService, RightsThatCannotBeSetOnlyCostAWarning) {
+  disk.write("données/restes.txt", "d'une installation précédente");
   const ConsoleService without_icacls(disk.at("données"), server);
   EXPECT_THAT(
       without_icacls.host_log(),

@@ -1,24 +1,57 @@
 #include "platform/src/system/access_rights.h"
 
+#include <aclapi.h>
 #include <fmt/core.h>
+
+#include <array>
+#include <cstddef>
 
 #include "base/src/unicode.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/extended_path.h"
 #include "platform/src/system/windows/handle.h"
 #include "platform/src/system/windows/system_tool.h"
 
 namespace nimbrale::platform {
 namespace {
 
-// By identifier, since the accounts' names change with the system's language.
-constexpr const char* kFullControlForSystem = "*S-1-5-18:(OI)(CI)F";
-constexpr const char* kFullControlForAdministrators = "*S-1-5-32-544:(OI)(CI)F";
-
 TextResult<void> icacls(const std::vector<std::string>& arguments) {
   const auto outcome = run_system_tool("icacls.exe", arguments);
   if (!outcome) return fail(outcome.error().text());
   if (outcome->exit_code != 0) return fail(lossy_utf8(outcome->error_output));
+  return {};
+}
+
+SystemError from_status(DWORD status) { return SystemError::from_code(static_cast<int>(status)); }
+
+/// Room for a list of two entries, each for a well-known account, aligned as an ACL must be.
+struct SystemOnlyList {
+  static constexpr std::size_t kEntry = sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE;
+  std::array<DWORD, (sizeof(ACL) + 2 * kEntry) / sizeof(DWORD) + 1> room{};
+  ACL* get() { return reinterpret_cast<ACL*>(room.data()); }
+};
+
+SystemResult<void> allow_everything(ACL* list, WELL_KNOWN_SID_TYPE account) {
+  std::array<BYTE, SECURITY_MAX_SID_SIZE> sid{};
+  DWORD size = sid.size();
+  TRY(check(CreateWellKnownSid(account, nullptr, sid.data(), &size)));
+  return check(AddAccessAllowedAceEx(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                     FILE_ALL_ACCESS, sid.data()));
+}
+
+// The whole list is written, not only the two accounts' entries: whoever made the folder first
+// may have given himself one, and a protected list takes nothing from the folder above.
+SystemResult<void> keep_folder_to_system(const Path& folder) {
+  SystemOnlyList list;
+  TRY(check(InitializeAcl(list.get(), sizeof list.room, ACL_REVISION)));
+  TRY(allow_everything(list.get(), WinLocalSystemSid));
+  TRY(allow_everything(list.get(), WinBuiltinAdministratorsSid));
+  std::wstring path = extended_path(folder);
+  const DWORD status = SetNamedSecurityInfoW(
+      path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, list.get(), nullptr);
+  if (status != ERROR_SUCCESS) return fail(from_status(status));
   return {};
 }
 
@@ -36,11 +69,10 @@ std::string refusal_text(DWORD code) {
 
 }  // namespace
 
-// Two calls, because one with /T would lock everybody out of the files that exist already: each
-// would lose its inherited entries, and icacls gives a file no grant that is marked (OI)(CI).
+// What the folder holds already is reset to inherit only from it, so that an entry given to a file
+// before the first start does not outlive it.
 TextResult<void> close_to_other_users(const Path& folder) {
-  TRY(icacls({folder.bytes(), "/inheritance:r", "/grant:r", kFullControlForSystem,
-              kFullControlForAdministrators, "/Q"}));
+  TRY(keep_folder_to_system(folder).map_error(&SystemError::text));
   if (TRY(is_empty(folder).map_error(&SystemError::text))) return {};
   return icacls({(folder / "*").bytes(), "/reset", "/T", "/C", "/L", "/Q"});
 }
