@@ -55,6 +55,10 @@ struct HttpRequest {
 
   /// For the whole exchange, up to the last byte of the answer, however slowly the server drips.
   std::chrono::milliseconds time_limit = std::chrono::seconds(120);
+
+  /// When set, `time_limit` holds up to the answer's head only, and its body may take as long as
+  /// it needs as long as no wait for its next bytes lasts this long: a big file on a slow line.
+  std::optional<std::chrono::milliseconds> stall_limit;
 };
 
 /// An answer whose head has arrived. It must not outlive its client. Dropping it unread keeps the

@@ -56,6 +56,7 @@ HttpResult<PreparedRequest> prepare(const HttpRequest& request) {
   prepared.header_lines = TRY(header_lines_of(request));
   prepared.body = request.body ? &*request.body : nullptr;
   prepared.deadline = Deadline::clock::now() + request.time_limit;
+  prepared.stall_limit = request.stall_limit;
   return prepared;
 }
 

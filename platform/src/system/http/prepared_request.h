@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct PreparedRequest {
   std::vector<std::string> header_lines;  ///< Printable ASCII, Content-Length included.
   const HttpBody* body = nullptr;         ///< The caller's: gone once the answer's head is given.
   Deadline deadline;
+  std::optional<std::chrono::milliseconds> stall_limit;  ///< For the answer's body.
 
   [[nodiscard]] std::uint64_t body_size() const { return body ? body->size : 0; }
 

@@ -17,6 +17,7 @@ class Response final : public HttpResponse {
   Response(const PreparedRequest& request, Answer answer)
       : answer_(std::move(answer)),
         deadline_(request.deadline),
+        stall_limit_(request.stall_limit),
         length_(declared_length(request.method)) {}
 
   ~Response() override { drain(); }
@@ -51,7 +52,9 @@ class Response final : public HttpResponse {
   }
 
   HttpResult<std::size_t> read_checked(std::span<char> buffer) {
-    const std::size_t count = TRY(answer_.body->read(buffer, deadline_));
+    const Deadline deadline =
+        stall_limit_ && !draining_ ? Deadline::clock::now() + *stall_limit_ : deadline_;
+    const std::size_t count = TRY(answer_.body->read(buffer, deadline));
     received_ += count;
     // WinHTTP takes a connection that closes for the end of the body.
     if (count == 0 && length_ && received_ < *length_) {
@@ -65,7 +68,9 @@ class Response final : public HttpResponse {
     const std::uint64_t last = received_ + kMaxDrainedBytes;
     const bool ends_with_connection = !length_ && !header("Transfer-Encoding");
     if (ends_with_connection || length_ > last) return;
-    deadline_ = std::min(deadline_, Deadline::clock::now() + kMaxDrainTime);
+    draining_ = true;
+    deadline_ = std::min(stall_limit_ ? Deadline::max() : deadline_,
+                         Deadline::clock::now() + kMaxDrainTime);
     std::array<char, 4096> ignored{};
     while (received_ <= last && read(ignored).value_or(0) > 0) {
     }
@@ -73,6 +78,8 @@ class Response final : public HttpResponse {
 
   Answer answer_;
   Deadline deadline_;
+  std::optional<std::chrono::milliseconds> stall_limit_;
+  bool draining_ = false;
   std::optional<std::uint64_t> length_;
   std::uint64_t received_ = 0;
   std::optional<HttpError> failure_;

@@ -8,7 +8,8 @@
 
 namespace nimbrale::platform::http {
 
-/// Holds the answer's body to its declared length and to the request's time limit.
+/// Holds the answer's body to its declared length, and to the request's time limit or its stall
+/// limit.
 std::unique_ptr<HttpResponse> make_response(const PreparedRequest& request, Answer answer);
 
 }  // namespace nimbrale::platform::http

@@ -33,6 +33,27 @@ TEST_F(HttpTimeLimit, HoldsAgainstAServerThatStallsOrTrickles) {
   }
 }
 
+// A body that keeps coming may outlast the limit many times over; one that stops may not.
+TEST_F(HttpTimeLimit, GivesABodyWithAStallLimitAllTheTimeThatItKeepsMoving) {
+  HttpRequest limited = request("GET");
+  limited.time_limit = 300ms;
+  limited.stall_limit = 700ms;
+  const std::string whole = must(fetch(limited));
+  ASSERT_GE(whole.size(), 100U);
+
+  server_.inject({}, Fault::trickle_body(10ms));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(must(fetch(limited)), whole);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 3 * limited.time_limit);
+
+  server_.clear_faults();
+  server_.inject({}, Fault::stall().after_body_bytes(5));
+  const auto stalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(must_fail(fetch(limited)).kind, Kind::Timeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - stalled, *limited.stall_limit - 50ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - stalled, 10s);
+}
+
 TEST_F(HttpTimeLimit, HoldsAgainstAServerThatDoesNotReadTheUpload) {
   server_.inject({}, Fault::stall());
   HttpRequest limited = upload(zeros(1ULL << 30));

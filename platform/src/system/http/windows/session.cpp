@@ -35,9 +35,13 @@ void ask_for_keep_alive(const InternetHandle& session) {
 }
 
 /// Left alone, WinHTTP gives up on a silent server after 30 s, and on an answer's head after 90 s.
-WinHttpResult<void> set_time_limits(const InternetHandle& request, Deadline deadline) {
+/// With a stall limit, its own limits are a little longer, so that the request's is the one met.
+WinHttpResult<void> set_time_limits(const InternetHandle& request, const PreparedRequest& limits) {
   const int connecting = in_milliseconds(kConnectLimit);
-  const int whole = std::max(milliseconds_until(deadline), 1);  // 0 would mean for ever.
+  int whole = std::max(milliseconds_until(limits.deadline), 1);  // 0 would mean for ever.
+  if (limits.stall_limit) {
+    whole = std::max(whole, in_milliseconds(*limits.stall_limit + std::chrono::seconds(1)));
+  }
   TRY(check(WinHttpSetTimeouts(request.get(), connecting, connecting, whole, whole)));
   return set_option(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(whole));
 }
@@ -84,7 +88,7 @@ WinHttpResult<AsyncRequest> Session::open_request(const PreparedRequest& request
       connection.get(), to_wide(request.method).c_str(), to_wide(address.target).c_str(), nullptr,
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags)));
 
-  TRY(set_time_limits(handle, request.deadline));
+  TRY(set_time_limits(handle, request));
   TRY(disable_initiatives(handle));
   if (address.secure) TRY(decline_client_certificate(handle));
   for (const std::string& line : request.header_lines) TRY(add_header(handle, line));
