@@ -157,6 +157,29 @@ TEST_F(Files, CarriesLargeBodiesBothWaysOnOneConnection) {
   EXPECT_EQ(requests[2].connection, 1);
 }
 
+TEST_F(Files, GiveAnOpenRangeOnlyOfTheContentThatTheETagNames) {
+  device_.put("a", "0123456789");
+  const std::string etag = send("GET", file("a")).header("ETag");
+  ASSERT_THAT(etag, testing::StartsWith("\""));
+  const struct {
+    Headers headers;
+    int status;
+    std::string body;
+  } cases[] = {
+      {{{"Range", "bytes=4-"}}, 206, "456789"},
+      {{{"Range", "bytes=4-"}, {"If-Range", etag}}, 206, "456789"},
+      {{{"Range", "bytes=4-"}, {"If-Range", "\"autre\""}}, 200, "0123456789"},
+      {{{"Range", "bytes=10-"}}, 200, "0123456789"},
+      {{{"Range", "bytes=2-4"}}, 200, "0123456789"},
+  };
+  for (const auto& [headers, status, body] : cases) {
+    const Reply reply = send("GET", file("a"), headers);
+    EXPECT_EQ(reply.status, status) << headers.front().second;
+    EXPECT_EQ(reply.body, body);
+    EXPECT_EQ(reply.header("Content-Range"), status == 206 ? "bytes 4-9/10" : "");
+  }
+}
+
 TEST_F(Files, StoresNothingOfABodyCutShort) {
   platform::HttpRequest put = request("PUT", file("a"));
   put.body = {1'000'000, [](std::uint64_t offset, std::span<char> buffer) {

@@ -23,6 +23,9 @@ Outcome<Response> serve_trash(const DavCall& call);
 
 // What the areas share.
 Properties node_properties(const Node& node);
-Response content_response(const Content& content);
+/// All of it, or from the byte that a `Range: bytes=N-` asks for. `etag`, when given, is sent and
+/// must match an `If-Range` for the range to be granted.
+Response content_response(const Content& content, const Request& request,
+                          std::string_view etag = {});
 
 }  // namespace nimbrale::devserver

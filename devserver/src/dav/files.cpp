@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "base/src/encoding.h"
 #include "base/src/text.h"
 #include "devserver/src/dav/dav.h"
@@ -66,15 +68,25 @@ Outcome<Response> put(const DavCall& call) {
   return store_file(call, *holdings, call.address.path, std::move(content));
 }
 
-Outcome<Content> current_content(const DavCall& call) {
-  const auto holdings = call.space.access();
-  const Node* node = holdings->files.find(call.address.path);
+Outcome<const Node*> current_file(const DavCall& call, const Holdings& holdings) {
+  const Node* node = holdings.files.find(call.address.path);
   if (node == nullptr && looks_like_partial_upload(name_of(call.address.path))) {
     return refuse(503, "The upload is not complete");
   }
   if (node == nullptr) return not_found();
   if (node->is_folder()) return method_not_allowed();
-  return node->content();
+  return node;
+}
+
+Outcome<Content> current_content(const DavCall& call) {
+  const auto holdings = call.space.access();
+  return TRY(current_file(call, *holdings))->content();
+}
+
+Outcome<Response> get(const DavCall& call) {
+  const auto holdings = call.space.access();
+  const Node* file = TRY(current_file(call, *holdings));
+  return content_response(file->content(), call.request, fmt::format("\"{}\"", file->etag()));
 }
 
 Outcome<Response> rehash(const DavCall& call) {
@@ -107,7 +119,7 @@ Outcome<Response> serve_files(const DavCall& call) {
   if (method == "PROPFIND") return list(call);
   if (method == "MKCOL") return make_folder(call);
   if (method == "PUT") return put(call);
-  if (method == "GET") return current_content(call).map(content_response);
+  if (method == "GET") return get(call);
   if (method == "PATCH") return rehash(call);
   if (method == "DELETE") return move_to_trash(call);
   return method_not_allowed();

@@ -29,7 +29,7 @@ Outcome<Response> download(const DavCall& call, std::string_view file_id, std::s
   const Node* file = TRY(find_file(*holdings, file_id));
   const auto mtime = parse_integer<std::int64_t>(name);
   if (!mtime || !file->versions.contains(*mtime)) return not_found();
-  return content_response(file->versions.at(*mtime));
+  return content_response(file->versions.at(*mtime), call.request);
 }
 
 }  // namespace
