@@ -17,8 +17,10 @@ std::string client_name(std::string_view computer) {
 }
 
 struct DavClient::Parts {
-  Parts(std::unique_ptr<platform::HttpClient> http, Account account, Clock& clock)
-      : requester(std::move(http), account, clock), login(std::move(account.login)) {}
+  Parts(std::unique_ptr<platform::HttpClient> http, Account account, Clock& clock,
+        DownloadLimits download_limits)
+      : requester(std::move(http), account, clock, download_limits),
+        login(std::move(account.login)) {}
 
   dav::Requester requester;
   std::string login;
@@ -28,9 +30,10 @@ struct DavClient::Parts {
 };
 
 EngineResult<DavClient> DavClient::create(Account account, std::string_view user_agent,
-                                          Clock& clock) {
+                                          Clock& clock, DownloadLimits download_limits) {
   auto http = TRY(over_network(platform::build_http_client(user_agent)));
-  return DavClient(std::make_unique<Parts>(std::move(http), std::move(account), clock));
+  return DavClient(
+      std::make_unique<Parts>(std::move(http), std::move(account), clock, download_limits));
 }
 
 EngineResult<DavClient> DavClient::connect(const Credentials& credentials,

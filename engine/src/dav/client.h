@@ -27,7 +27,8 @@ std::string client_name(std::string_view computer);
 class DavClient {
  public:
   /// Asks nothing of the server. The clock must outlive the client.
-  static EngineResult<DavClient> create(Account account, std::string_view user_agent, Clock& clock);
+  static EngineResult<DavClient> create(Account account, std::string_view user_agent, Clock& clock,
+                                        DownloadLimits download_limits = {});
 
   /// Asks the server for the user's identifier.
   static EngineResult<DavClient> connect(const Credentials& credentials,

@@ -2,10 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
+#include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/dav/file_body.h"
+#include "engine/src/dav/log.h"
 #include "engine/src/paths.h"
 #include "platform/src/system/file.h"
 #include "platform/src/system/file_system.h"
@@ -51,12 +55,122 @@ EngineResult<Temporary> create_temporary(const Path& target) {
   return create_afresh(folder / temporary_name("fichier"));
 }
 
-/// Gives the temporary file, flushed and closed.
-EngineResult<Downloaded> receive(platform::HttpResponse& response, const Path& target) {
-  Temporary temporary = TRY(create_temporary(target));
-  const std::uint64_t bytes = TRY(save_body(response, temporary.file, temporary.path));
-  return Downloaded{temporary.path, bytes};
+// A cut in mid-body goes on from where it stopped, or from the start where the server cannot. Only
+// so many cuts in a row may come without this much progress, so that a stalled body fails for good.
+constexpr int kMaxCuts = 5;
+constexpr std::uint64_t kProgressThatCounts = std::uint64_t{1} << 20;
+
+EngineError unlike_listing(std::uint64_t got, std::uint64_t listed) {
+  return EngineError::Other{fmt::format(
+      "Nimbrale a envoyé {} octets au lieu des {} du fichier : rien n'a été écrit", got, listed)};
 }
+
+/// The body of one answer: all of it after a 200, the part asked for after a 206.
+struct Piece {
+  Response response;
+  std::uint64_t start = 0;
+};
+
+class Fetch {
+ public:
+  Fetch(const Requester& requester, const std::string& url, const DownloadTarget& target)
+      : requester_(requester), url_(url), target_(target) {}
+
+  /// The temporary file, whole, flushed and closed; none is left behind on failure.
+  EngineResult<Downloaded> run() {
+    Piece piece = TRY(ask(0));
+    TRY(check_length(*piece.response, 0));
+    temporary_ = TRY(create_temporary(target_.path));
+    const Path made = path();
+    auto received = receive(std::move(piece));
+    if (!received) {
+      // Closed first, since Windows keeps an open file.
+      temporary_.reset();
+      std::ignore = platform::remove_file(made);
+      return fail(std::move(received.error()));
+    }
+    return Downloaded{made, *received};
+  }
+
+ private:
+  [[nodiscard]] const Path& path() const { return temporary_->path; }
+
+  EngineResult<std::uint64_t> receive(Piece piece) {
+    for (int cuts = 0;; ++cuts) {
+      const std::uint64_t before = bytes_;
+      auto saved = save_body(*piece.response, temporary_->file, path(), bytes_);
+      if (bytes_ >= before + kProgressThatCounts) cuts = 0;
+      if (saved || !saved.error().is<EngineError::Network>() || cuts == kMaxCuts) {
+        TRY(std::move(saved));
+        break;
+      }
+      kLog.warn("GET {} : coupé après {} octets, reprise", url_, bytes_);
+      piece = TRY(ask(bytes_));
+      TRY(check_length(*piece.response, piece.start));
+      if (piece.start != bytes_) TRY(start_over());
+    }
+    TRY(io_at(path(), temporary_->file.flush_to_disk()));
+    if (target_.size && bytes_ != *target_.size) return fail(unlike_listing(bytes_, *target_.size));
+    return bytes_;
+  }
+
+  /// From `offset` on, where the server can still give that very content.
+  EngineResult<Piece> ask(std::uint64_t offset) {
+    Request request{.method = "GET",
+                    .url = url_,
+                    .label = url_,
+                    .success = {200},
+                    .time_limit = requester_.download_limits().head,
+                    .stall_limit = requester_.download_limits().stall};
+    if (offset > 0) {
+      request.success.push_back(206);
+      request.headers.emplace_back("Range", fmt::format("bytes={}-", offset));
+      if (!etag_.empty()) request.headers.emplace_back("If-Range", etag_);
+    }
+    Response response = TRY(requester_.send_with_retry(request));
+    if (offset == 0) etag_ = plain_etag(*response);
+    if (response->status() != 206) return Piece{std::move(response), 0};
+    const std::string range = response->header("Content-Range").value_or("");
+    if (!range.starts_with(fmt::format("bytes {}-", offset))) {
+      return fail(EngineError::BadResponse{"plage de contenu inattendue : " + range});
+    }
+    return Piece{std::move(response), offset};
+  }
+
+  /// A length that the server declares is known to be wrong before anything is written.
+  [[nodiscard]] EngineResult<void> check_length(const platform::HttpResponse& response,
+                                                std::uint64_t start) const {
+    const auto declared =
+        parse_integer<std::uint64_t>(response.header("Content-Length").value_or(""));
+    if (target_.size && declared && start + *declared != *target_.size) {
+      return fail(unlike_listing(start + *declared, *target_.size));
+    }
+    return {};
+  }
+
+  EngineResult<void> start_over() {
+    const Path kept = path();
+    temporary_.reset();
+    temporary_ = TRY(create_afresh(kept));
+    bytes_ = 0;
+    return {};
+  }
+
+  static std::string plain_etag(const platform::HttpResponse& response) {
+    std::string etag = response.header("ETag").value_or("");
+    // A weak one does not tell that two parts belong together.
+    const auto is_plain = [](char byte) { return byte >= 0x20 && byte <= 0x7E; };
+    if (etag.starts_with("W/") || !std::ranges::all_of(etag, is_plain)) etag.clear();
+    return etag;
+  }
+
+  const Requester& requester_;
+  const std::string& url_;
+  const DownloadTarget& target_;
+  std::optional<Temporary> temporary_;
+  std::uint64_t bytes_ = 0;
+  std::string etag_;
+};
 
 EngineResult<Path> move_to_free_name(const Path& temporary, const DownloadTarget& target) {
   for (Path path = target.path;; path = target.next_name()) {
@@ -73,10 +187,7 @@ EngineResult<Path> move_to_free_name(const Path& temporary, const DownloadTarget
 
 EngineResult<Downloaded> download(const Requester& requester, const std::string& url,
                                   const DownloadTarget& target) {
-  const Request request{
-      .method = "GET", .url = url, .label = url, .success = {200}, .time_limit = kLongTransfer};
-  const Response response = TRY(requester.send_with_retry(request));
-  Downloaded file = TRY(receive(*response, target.path));
+  Downloaded file = TRY(Fetch(requester, url, target).run());
   // The content is worth having even where its date cannot be set.
   if (target.mtime) std::ignore = platform::set_local_mtime(file.path, *target.mtime);
   file.path = TRY(move_to_free_name(file.path, target));

@@ -50,18 +50,15 @@ BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t len
   };
 }
 
-EngineResult<std::uint64_t> save_body(platform::HttpResponse& response, platform::File& file,
-                                      const platform::Path& path) {
+EngineResult<void> save_body(platform::HttpResponse& response, platform::File& file,
+                             const platform::Path& path, std::uint64_t& written) {
   std::vector<char> buffer(kCopyBufferBytes);
-  std::uint64_t bytes = 0;
   for (;;) {
     const std::size_t count = TRY(over_network(response.read(buffer)));
-    if (count == 0) break;
+    if (count == 0) return {};
     TRY(io_at(path, file.write_all({buffer.data(), count})));
-    bytes += count;
+    written += count;
   }
-  TRY(io_at(path, file.flush_to_disk()));
-  return bytes;
 }
 
 }  // namespace nimbrale::dav

@@ -14,8 +14,9 @@ namespace nimbrale::dav {
 /// Fails with `Io`, or with `ChangedDuringUpload` when the file ends early.
 BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length);
 
-/// Writes the whole body to `file`, which is open at `path`, flushes it and gives its size.
-EngineResult<std::uint64_t> save_body(platform::HttpResponse& response, platform::File& file,
-                                      const platform::Path& path);
+/// Writes the rest of the body to `file`, which is open at `path`, adding to `written` as it goes,
+/// so that a body cut short can be taken up where it stopped. Flushes nothing.
+EngineResult<void> save_body(platform::HttpResponse& response, platform::File& file,
+                             const platform::Path& path, std::uint64_t& written);
 
 }  // namespace nimbrale::dav

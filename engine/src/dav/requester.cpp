@@ -41,11 +41,12 @@ BodySource text_body(std::string text) {
 platform::HttpHeaders ocs_headers() { return {{"OCS-APIRequest", "true"}}; }
 
 Requester::Requester(std::unique_ptr<platform::HttpClient> http, const Account& account,
-                     Clock& clock)
+                     Clock& clock, DownloadLimits download_limits)
     : http_(std::move(http)),
       addresses_(account.server, account.user_id),
       authorization_("Basic " + base64_encode(account.login + ":" + account.app_password)),
-      clock_(clock) {}
+      clock_(clock),
+      download_limits_(download_limits) {}
 
 EngineResult<Response> Requester::send_with_retry(const Request& request) const {
   for (std::size_t attempt = 1;; ++attempt) {
@@ -85,6 +86,7 @@ EngineResult<platform::HttpResult<Response>> Requester::send(const Request& requ
   wire.headers.insert(wire.headers.end(), request.headers.begin(), request.headers.end());
   if (request.body) wire.body = TRY(request.body(body_failure));
   if (request.time_limit) wire.time_limit = *request.time_limit;
+  wire.stall_limit = request.stall_limit;
 
   platform::HttpResult<Response> outcome = http_->send(wire);
   if (body_failure) return fail(std::move(*body_failure));

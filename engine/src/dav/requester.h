@@ -12,13 +12,14 @@
 #include "engine/src/dav/account.h"
 #include "engine/src/dav/addresses.h"
 #include "engine/src/dav/json_answer.h"
+#include "engine/src/dav/transfer.h"
 #include "engine/src/error.h"
 
 namespace nimbrale::dav {
 
 using Response = std::unique_ptr<platform::HttpResponse>;
 
-/// The time limit of a request whose duration grows with the size of a file.
+/// The time limit of an upload, or of one of its chunks, whose duration grows with its size.
 inline constexpr std::chrono::seconds kLongTransfer{1800};
 
 /// Makes the body of one attempt. A body that has to give up while it is sent says why in
@@ -38,15 +39,19 @@ struct Request {
   std::vector<int> success;
   platform::HttpHeaders headers{};
   BodySource body{};
-  std::optional<std::chrono::seconds> time_limit{};  ///< None for the usual one.
+  std::optional<std::chrono::milliseconds> time_limit{};  ///< None for the usual one.
+  /// Limits the answer's body by its silences rather than by its length.
+  std::optional<std::chrono::milliseconds> stall_limit{};
 };
 
 /// Sends the requests of one account, authorised. Safe to share between threads.
 class Requester {
  public:
-  Requester(std::unique_ptr<platform::HttpClient> http, const Account& account, Clock& clock);
+  Requester(std::unique_ptr<platform::HttpClient> http, const Account& account, Clock& clock,
+            DownloadLimits download_limits = {});
 
   [[nodiscard]] const Addresses& addresses() const { return addresses_; }
+  [[nodiscard]] const DownloadLimits& download_limits() const { return download_limits_; }
 
   /// Gives an answer with one of the request's success statuses. Transport failures and 502 to
   /// 504 get three attempts in all.
@@ -65,6 +70,7 @@ class Requester {
   Addresses addresses_;
   std::string authorization_;
   Clock& clock_;
+  DownloadLimits download_limits_;
 };
 
 }  // namespace nimbrale::dav

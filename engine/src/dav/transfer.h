@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,15 @@ struct DownloadTarget {
 
   /// Asked for another name in the same folder each time that the last one turns out to be taken.
   std::function<platform::Path()> next_name;
+
+  /// What the listing gives: a body of any other length is not this file, whatever its status.
+  std::optional<std::uint64_t> size;
+};
+
+/// A download may last as long as its body keeps coming.
+struct DownloadLimits {
+  std::chrono::milliseconds head{std::chrono::seconds(120)};   ///< Up to the answer's head.
+  std::chrono::milliseconds stall{std::chrono::seconds(180)};  ///< Without a byte of the body.
 };
 
 struct Downloaded {

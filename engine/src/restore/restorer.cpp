@@ -28,21 +28,26 @@ Place look_at(const Path& target, const DavEntry& entry) {
   return content && content->sha256 == *expected ? Place::Identical : Place::Taken;
 }
 
+EngineError damaged(std::string_view rel) {
+  return EngineError::Other{fmt::format(
+      "« {} » a été restauré mais ne correspond pas à son empreinte sur Nimbrale", rel)};
+}
+
 // Read back from the disk, since that is the file that the user will open.
 EngineResult<std::string> checked_hash(std::string_view rel, const DavEntry& entry,
                                        const Path& path) {
   FileHash content = TRY(hash_file(path));
   if (const auto expected = parse_sha256_checksum(entry); expected && content.sha256 != *expected) {
-    return fail(EngineError::Other{fmt::format(
-        "« {} » a été restauré mais ne correspond pas à son empreinte sur Nimbrale", rel)});
+    return fail(damaged(rel));
   }
   return std::move(content.sha256);
 }
 
 EngineResult<Downloaded> download(DavClient& cloud, const DavEntry& entry, const Path& path,
                                   FreeNames& other_names) {
-  return cloud.download(cloud.href_url(entry.href),
-                        {path, entry.mtime, [&] { return other_names.unique_restore_path(); }});
+  return cloud.download(
+      cloud.href_url(entry.href),
+      {path, entry.mtime, [&] { return other_names.unique_restore_path(); }, entry.size});
 }
 
 bool is_missing_or_empty(const Path& directory) {
@@ -154,22 +159,28 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   return {};
 }
 
-// So that the next pass does not send back what has just come from the server.
+// So that the next pass does not send back what has just come from the server. A copy that proves
+// damaged is recorded with the server's checksum all the same: sent, it would go over the very copy
+// that it came from, which only a change of the user's may replace.
 EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry, const Path& path,
                                     bool was_indexed) {
   // The state comes first: an edit made while the file is hashed then shows as a change.
   const LocalEntry state = TRY(local_state(path));
+  const FileHash content = TRY(hash_file(path));
+  const std::optional<std::string> expected = parse_sha256_checksum(entry);
   Entry restored;
   restored.size = static_cast<std::int64_t>(state.size);
   restored.mtime_ns = state.mtime_ns;
-  restored.sha256 = TRY(checked_hash(rel, entry, path));
+  restored.sha256 = expected.value_or(content.sha256);
   restored.fileid = entry.fileid;
   Index& index = engine_.index;
-  return index.write_under(folder_, [&]() -> EngineResult<void> {
+  TRY(index.write_under(folder_, [&]() -> EngineResult<void> {
     // A pass has deleted the copy during the download: the file must be sent again after all.
     if (was_indexed && !TRY(index.has_entry(folder_.id, rel))) return {};
     return index.put_entry(folder_.id, rel, restored);
-  });
+  }));
+  if (expected && content.sha256 != *expected) return fail(damaged(rel));
+  return {};
 }
 
 }  // namespace nimbrale

@@ -51,13 +51,82 @@ TEST_F(Downloads, NeverReplaceWhatAppearedMeanwhile) {
   EXPECT_THAT(local.snapshot(), ElementsAre(Pair("f", "mine"), Key("f1/"), Pair("f2", content)));
 }
 
-TEST_F(Downloads, LeaveNoPartOfAFileUnderItsName) {
-  server.inject({"GET"}, Fault::cut().after_body_bytes(200'000).once());
-  must_fail_as<EngineError::Network>(download_to("f"));
-  EXPECT_THAT(local.snapshot(), ElementsAre(Key(".f.nbrltmp")));
+TEST_F(Downloads, TakeUpACutBodyWhereItStopped) {
+  server.inject({"GET"}, Fault::cut().after_body_bytes(150'000).once());
+  EXPECT_EQ(must(download_to("f")).bytes, content.size());
+  EXPECT_THAT(local.snapshot(), ElementsAre(Pair("f", content)));
 
+  const auto gets = server.requests({"GET"});
+  ASSERT_EQ(gets.size(), 2U);
+  EXPECT_EQ(gets[1].header("Range"), "bytes=150000-");
+  EXPECT_THAT(gets[1].header("If-Range"), testing::Optional(testing::StartsWith("\"")));
+}
+
+// A range of the former content joined to the new one would be neither.
+TEST_F(Downloads, StartOverWhenTheFileChangedSinceTheCut) {
+  const std::string changed(300'000, 'z');
+  server.inject(
+      {"GET"},
+      Fault::hook([&](const auto&) { remote.put("a", changed); }).after_body_bytes(150'000).once());
+  server.inject({"GET"}, Fault::cut().after_body_bytes(150'000).once());
+  EXPECT_EQ(must(download_to("f")).bytes, changed.size());
+  EXPECT_THAT(local.snapshot(), ElementsAre(Pair("f", changed)));
+}
+
+TEST_F(Downloads, LeaveNothingBehindWhenTheyFail) {
+  const Fault cut = Fault::cut().after_body_bytes(10'000);
+  server.inject({"GET"}, cut);
+  must_fail_as<EngineError::Network>(download_to("f"));
+  EXPECT_THAT(local.snapshot(), IsEmpty());
+
+  // Cut again after a range has been granted, then refused: what came of both goes too.
+  server.clear_faults();
+  server.inject({"GET"}, cut.times(2));
+  server.inject({"GET"}, Fault::status(500));
+  must_fail_as<EngineError::Http>(download_to("f"));
+  EXPECT_THAT(local.snapshot(), IsEmpty());
+
+  server.clear_faults();
   must(download_to("f"));
   EXPECT_THAT(local.snapshot(), ElementsAre(Pair("f", content)));
+}
+
+// A proxy's or a portal's page, answered 200 in place of the file.
+TEST_F(Downloads, RefuseABodyOfAnotherLengthThanTheListedOne) {
+  const std::string page = "<html><body>Maintenance en cours</body></html>";
+  answer({"GET"}, 200, page);
+  const DownloadTarget target{local.at("f"), kMtime, {}, content.size()};
+  EXPECT_EQ(
+      must_fail_as<EngineError::Other>(client.download(client.file_url("a"), target)).text,
+      fmt::format("Nimbrale a envoyé {} octets au lieu des {} du fichier : rien n'a été écrit",
+                  page.size(), content.size()));
+  EXPECT_THAT(local.snapshot(), IsEmpty());
+}
+
+// The limits are made small; without a stall limit, the slow body would fail on the first.
+TEST_F(Downloads, LastAsLongAsTheBodyKeepsComingButNoLongerThanItStalls) {
+  const std::string small = varied_content(150);
+  remote.put("a", small);
+  DavClient patient = must(DavClient::create(
+      account_on(server), kAgent, clock,
+      {.head = std::chrono::milliseconds(300), .stall = std::chrono::milliseconds(700)}));
+  const auto fetch = [&] {
+    return patient.download(patient.file_url("a"), {local.at("f"), {}, {}, small.size()});
+  };
+  server.inject({"GET"}, Fault::trickle_body(std::chrono::milliseconds(10)).once());
+  const auto start = std::chrono::steady_clock::now();
+  must(fetch());
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(local.read("f"), small);
+  local.remove("f");
+
+  const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(5));
+  const auto stalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(must_fail_as<EngineError::Network>(fetch()).source.kind,
+            platform::HttpError::Kind::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - stalled, std::chrono::seconds(30));
+  EXPECT_THAT(local.snapshot(), IsEmpty());
+  stall.clear();
 }
 
 TEST_F(Downloads, WorkForTheLongestNames) {
@@ -93,7 +162,9 @@ TEST_F(Downloads, BlameTheDiskAndNotTheNetworkWhenItIsFull) {
   const dav::Response response = must(requester.send_with_retry(
       {.method = "GET", .url = client.file_url("a"), .label = "a", .success = {200}}));
   platform::File file = must(platform::File::create(*full));
-  EXPECT_EQ(must_fail_as<EngineError::Io>(dav::save_body(*response, file, *full)).path, *full);
+  std::uint64_t written = 0;
+  EXPECT_EQ(must_fail_as<EngineError::Io>(dav::save_body(*response, file, *full, written)).path,
+            *full);
 }
 
 }  // namespace

@@ -122,12 +122,18 @@ TEST_F(Requests, KeepTheStartOfARefusalAsValidText) {
 /// Nobody can wait for these limits, so they are read on the way out.
 class LimitRecorder final : public platform::HttpClient {
  public:
-  using Limits = std::vector<std::pair<std::string, std::chrono::milliseconds>>;
+  /// Each request's method, time limit and stall limit, in seconds.
+  using Limits = std::vector<std::string>;
 
   explicit LimitRecorder(Limits& limits) : limits_(limits) {}
 
   platform::HttpResult<dav::Response> send(const platform::HttpRequest& request) override {
-    limits_.emplace_back(request.method, request.time_limit);
+    const auto seconds = [](std::chrono::milliseconds limit) {
+      return std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    };
+    std::string line = fmt::format("{} {}", request.method, seconds(request.time_limit));
+    if (request.stall_limit) line += fmt::format(" {}", seconds(*request.stall_limit));
+    limits_.push_back(std::move(line));
     return http_->send(request);
   }
 
@@ -136,6 +142,7 @@ class LimitRecorder final : public platform::HttpClient {
   std::unique_ptr<platform::HttpClient> http_ = must(platform::build_http_client(kAgent));
 };
 
+// A download has no limit on its length, only on its silences.
 TEST_F(Requests, GetHalfAnHourWhenTheyHandleContent) {
   LimitRecorder::Limits limits;
   const dav::Requester requester(std::make_unique<LimitRecorder>(limits), account_on(server),
@@ -147,9 +154,8 @@ TEST_F(Requests, GetHalfAnHourWhenTheyHandleContent) {
   must(uploader.upload_chunked("a", source_of("x"), {"id", 10}, {}, {}));
   must(uploader.server_checksum("a"));
   must(dav::download(requester, client.file_url("a"), {local.at("a"), {}, {}}));
-  EXPECT_THAT(limits, ElementsAre(Pair("PUT", 1800s), Pair("PROPFIND", 120s), Pair("MKCOL", 120s),
-                                  Pair("PUT", 1800s), Pair("MOVE", 1800s), Pair("PATCH", 1800s),
-                                  Pair("GET", 1800s)));
+  EXPECT_THAT(limits, ElementsAre("PUT 1800", "PROPFIND 120", "MKCOL 120", "PUT 1800", "MOVE 1800",
+                                  "PATCH 1800", "GET 120 180"));
 }
 
 }  // namespace

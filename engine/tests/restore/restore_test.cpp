@@ -120,13 +120,15 @@ TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
   EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
 }
 
-TEST_F(Restoring, LeavesNoHalfWrittenFileWhenTheConnectionIsCut) {
+// Each cut is taken up where it stopped, until there are too many.
+TEST_F(Restoring, LeavesNothingWhenTheConnectionIsCutAgainAndAgain) {
   cloud.put(remote("f"), std::string(300'000, 'x'));
-  server.inject({"GET"}, Fault::cut().after_body_bytes(100'000).once());
+  server.inject({"GET"}, Fault::cut().after_body_bytes(10'000));
 
   EXPECT_TRUE(must_fail(restore("")).is<EngineError::Network>());
-  EXPECT_FALSE(disk.exists(local("f")));
+  EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
 
+  server.clear_faults();
   must(restore("f"));
   EXPECT_EQ(on_disk(), on_server());
 }
@@ -142,7 +144,28 @@ TEST_F(Restoring, ReportsDamageAfterBringingBackTheRest) {
   EXPECT_EQ(must_fail(restore("a", disk.at("Bureau"))).text(), sentence);
 
   EXPECT_EQ(on_disk(), on_server());
-  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("c")));
+  // Sent, the damaged copies would replace the very ones that they came from.
+  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("a"), Key("b"), Key("c")));
+  sync();
+  EXPECT_EQ(requests("PUT"), 0U);
+}
+
+// A proxy's or a portal's page, answered 200 in place of the file.
+TEST_F(Restoring, NeverTakesAPageForTheFileOrTheVersion) {
+  cloud.put(remote("rapport.docx"), "ancien", {.mtime = 1'700'000'000});
+  cloud.put(remote("rapport.docx"), "le rapport", {.mtime = 1'700'000'500});
+  const TempDir::Snapshot before = on_server();
+  server.inject({"GET"}, Fault::answer(200, "<html>Maintenance</html>"));
+
+  EXPECT_THAT(must_fail(restore("")).text(), testing::StartsWith("Nimbrale a envoyé 24 octets"));
+  EXPECT_THAT(
+      must_fail(dispatcher.restore_version(folder(), "rapport.docx", "1700000000", {})).text(),
+      testing::StartsWith("Nimbrale a envoyé 24 octets"));
+
+  EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
+  server.clear_faults();
+  sync();
+  EXPECT_EQ(on_server(), before);
 }
 
 TEST_F(Restoring, CallsAFolderThatVanishesDuringTheWalkAFailure) {
@@ -224,7 +247,8 @@ TEST_F(Restoring, ChecksAVersionForWhichTheServerGivesAChecksum) {
   cloud.put(remote("f"), "récent", {.mtime = 1'700'000'500});
   const std::string listing = fmt::format(
       "<multistatus><response><href>/remote.php/dav/versions/{}/versions/{}/1700000000</href>"
-      "<checksum>SHA256:00</checksum></response></multistatus>",
+      "<getcontentlength>6</getcontentlength><checksum>SHA256:00</checksum></response>"
+      "</multistatus>",
       server.access().user_id, cloud.stat(remote("f")).value().id);
   server.inject({"PROPFIND", "/versions/"}, Fault::answer(207, listing));
 
