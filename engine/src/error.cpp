@@ -111,6 +111,9 @@ std::string EngineError::text() const {
 
 std::string EngineError::user_message() const {
   if (const auto* network = as<Network>()) return network_sentence(network->source);
+  if (asked_wait()) {
+    return "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard";
+  }
   if (const auto* http = as<Http>()) return status_sentence(http->status);
   if (const auto* io = as<Io>()) return file_sentence(io->source);
   if (is<Database>()) return "base locale du connecteur indisponible : redémarrez Nimbrale";
@@ -126,16 +129,24 @@ bool EngineError::is_file_in_use() const {
   return io != nullptr && io->source.kind == platform::SystemError::Kind::InUse;
 }
 
+std::optional<std::chrono::seconds> EngineError::asked_wait() const {
+  const auto* http = as<Http>();
+  return http != nullptr ? http->retry_after : std::nullopt;
+}
+
 FailureKind EngineError::kind() const {
   if (is<AuthRefused>()) return FailureKind::Auth;
   if (is<SpaceFull>()) return FailureKind::Quota;
+  // The server is there and says so: nothing is offline.
+  if (asked_wait().has_value()) return FailureKind::Other;
   const auto* http = as<Http>();
   if (is<Network>() || (http != nullptr && http->status >= 500)) return FailureKind::Network;
   return FailureKind::Other;
 }
 
 bool EngineError::is_fatal() const {
-  return kind() != FailureKind::Other || is<Database>() || is<Cancelled>();
+  return kind() != FailureKind::Other || asked_wait().has_value() || is<Database>() ||
+         is<Cancelled>();
 }
 
 }  // namespace nimbrale

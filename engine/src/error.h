@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +31,8 @@ class EngineError {
     std::string url;   ///< The request's label: an address or something shorter.
     std::string body;  ///< At most its first 2000 characters.
     int status = 0;
+    /// A busy server's `Retry-After`, from a 429 or a 503.
+    std::optional<std::chrono::seconds> retry_after{};
   };
   struct Io {
     platform::Path path;
@@ -76,10 +80,15 @@ class EngineError {
   [[nodiscard]] std::string user_message() const;
 
   [[nodiscard]] bool is_file_in_use() const;
+
+  /// How long the server has asked to be left alone, when it has.
+  [[nodiscard]] std::optional<std::chrono::seconds> asked_wait() const;
+
   [[nodiscard]] FailureKind kind() const;
 
   /// Whether the next file or folder would fare no better: the connection, the credentials, the
-  /// space, the index or the server itself is at fault, or a stop was requested.
+  /// space, the index or the server itself is at fault, the server has asked to wait, or a stop
+  /// was requested.
   [[nodiscard]] bool is_fatal() const;
 
  private:

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "base/src/encoding.h"
+#include "base/src/text.h"
+#include "engine/src/dav/http_date.h"
 #include "engine/src/dav/log.h"
 #include "engine/src/dav/quota.h"
 
@@ -12,22 +14,44 @@ namespace {
 
 constexpr std::array kRetryWaits = {std::chrono::seconds(2), std::chrono::seconds(8)};
 
-EngineError refusal(const Request& request, platform::HttpResponse& response) {
-  if (response.status() == 401) return EngineError::AuthRefused{};
-  if (response.status() == 507) return EngineError::SpaceFull{};
-  return EngineError::from_response(request.method, request.label, response);
+/// In seconds, or until a date; a date already past asks for no wait at all.
+std::optional<std::chrono::seconds> retry_after(const platform::HttpResponse& response,
+                                                std::int64_t now) {
+  if (response.status() != 429 && response.status() != 503) return std::nullopt;
+  const std::string value = response.header("Retry-After").value_or("");
+  if (const auto seconds = parse_integer<std::int64_t>(value)) {
+    return std::chrono::seconds(*seconds);
+  }
+  if (const auto date = parse_http_date(value)) {
+    return std::chrono::seconds(std::max<std::int64_t>(*date - now, 0));
+  }
+  return std::nullopt;
 }
 
+EngineError refusal(const Request& request, platform::HttpResponse& response, std::int64_t now) {
+  if (response.status() == 401) return EngineError::AuthRefused{};
+  if (response.status() == 507) return EngineError::SpaceFull{};
+  EngineError error = EngineError::from_response(request.method, request.label, response);
+  if (const auto wait = retry_after(response, now)) {
+    auto http = *error.as<EngineError::Http>();
+    http.retry_after = wait;
+    return http;
+  }
+  return error;
+}
+
+// A server that asks to wait is not asked again at once.
 bool may_pass(const EngineError& error) {
   const auto* http = error.as<EngineError::Http>();
   return error.is<EngineError::Network>() ||
-         (http != nullptr && http->status >= 502 && http->status <= 504);
+         (http != nullptr && http->status >= 502 && http->status <= 504 && !http->retry_after);
 }
 
-EngineResult<Response> judge(const Request& request, platform::HttpResult<Response> outcome) {
+EngineResult<Response> judge(const Request& request, platform::HttpResult<Response> outcome,
+                             std::int64_t now) {
   Response response = TRY(over_network(std::move(outcome)));
   if (std::ranges::count(request.success, response->status()) > 0) return response;
-  return fail(refusal(request, *response));
+  return fail(refusal(request, *response, now));
 }
 
 }  // namespace
@@ -54,7 +78,7 @@ EngineResult<Response> Requester::send_with_retry(const Request& request) const 
     // A server out of space may hang up on an upload before its 507 can be read.
     if (!outcome && attempt == 1 && probe_free_space() == 0) return fail(EngineError::SpaceFull{});
 
-    EngineResult<Response> result = judge(request, std::move(outcome));
+    EngineResult<Response> result = judge(request, std::move(outcome), clock_.now_unix_secs());
     if (result || !may_pass(result.error())) return result;
 
     kLog.warn("{} {} : tentative {} échouée", request.method, request.label, attempt);

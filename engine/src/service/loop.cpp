@@ -1,5 +1,7 @@
 #include "engine/src/service/loop.h"
 
+#include <algorithm>
+
 #include "engine/src/service/service_log.h"
 #include "engine/src/sync/sync_pass.h"
 #include "engine/src/sync/verify_pass.h"
@@ -9,6 +11,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kTick{500};
 constexpr std::chrono::seconds kReloadInterval{10};
+/// A server that asks for more is asked again after this all the same.
+constexpr std::chrono::seconds kLongestAskedWait{3600};
 
 // What went from the disk during the pass is still on the server, and the watcher may have missed
 // it.
@@ -107,7 +111,11 @@ EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, std::uint64
 }
 
 EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
-  const std::chrono::seconds delay = schedule_.note_failure(id, now());
+  std::chrono::seconds delay = schedule_.note_failure(id, now());
+  if (const auto asked = error.asked_wait()) {
+    delay = std::max(delay, std::min(*asked, kLongestAskedWait));
+    schedule_.postpone(id, now() + delay);
+  }
   kServiceLog.warn("dossier {} : {}", id, error.text());
   observer_({EngineEvent::Failed{error.user_message(), error.kind(), id, delay}});
   if (!error.is_fatal()) return Next::Folder;

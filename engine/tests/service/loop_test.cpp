@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/src/overloaded.h"
+#include "devserver/src/dav/multistatus.h"
 #include "engine/tests/protected_folder.h"
 #include "platform/src/system/watcher.h"
 #include "tests/support/log_capture.h"
@@ -105,6 +106,33 @@ TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
 
   server.inject({"PROPFIND", "Docs"}, Fault::status(403).once());
   EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 300", "verify 2"));
+}
+
+// Every upload answered so: the pass ends at the first, and the folder backs off as asked.
+TEST_F(Loop, LeavesAServerThatAsksToWaitAloneForAsLongAsItAsks) {
+  write_many("f", 30);
+  const struct {
+    int status;
+    int asked;
+    bool as_date;
+    int delay;
+  } cases[] = {{429, 120, false, 120}, {503, 200, true, 200}, {429, 86'400, false, 3600}};
+  for (const auto& [status, asked, as_date, delay] : cases) {
+    SCOPED_TRACE(asked);
+    const std::string after =
+        as_date ? devserver::http_date(clock.now_unix_secs() + asked) : std::to_string(asked);
+    server.clear_faults();
+    server.clear_requests();
+    server.inject({"PUT"}, Fault::answer(status, "", {{"Retry-After", after}}));
+    control.wake();
+
+    EXPECT_THAT(tick_after(0s), ElementsAre(fmt::format("failed 1 for {}", delay)));
+    EXPECT_THAT(tick_after(std::chrono::seconds(delay) - 1s), ElementsAre("idle"));
+    EXPECT_EQ(server.requests({"PUT"}).size(), 1U);
+    EXPECT_EQ(folder().last_error,
+              "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard");
+    EXPECT_THAT(file_errors(), IsEmpty());
+  }
 }
 
 TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
