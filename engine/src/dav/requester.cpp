@@ -87,6 +87,10 @@ EngineResult<Response> Requester::send_with_retry(const Request& request) const 
   }
 }
 
+EngineResult<Response> Requester::send_once(const Request& request) const {
+  return judge(request, TRY(send(request)), clock_.now_unix_secs());
+}
+
 std::optional<JsonAnswer> Requester::ask_once(std::string url) const {
   const auto sent = send({.method = "GET",
                           .url = std::move(url),

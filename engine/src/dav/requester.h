@@ -57,6 +57,9 @@ class Requester {
   /// 504 get three attempts in all.
   EngineResult<Response> send_with_retry(const Request& request) const;
 
+  /// One attempt, for a request whose failure the caller looks into before trying again.
+  EngineResult<Response> send_once(const Request& request) const;
+
   /// One attempt at a JSON call that the caller can do without; none for any failure.
   [[nodiscard]] std::optional<JsonAnswer> ask_once(std::string url) const;
 

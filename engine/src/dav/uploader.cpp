@@ -29,15 +29,26 @@ UploadResult upload_result_from_headers(const platform::HttpResponse& response) 
           .fileid = std::string(trim(plain_header(response, "OC-FileId"), "\""))};
 }
 
-/// Sends the request that makes the file appear, with the file's time and checksum.
-EngineResult<UploadResult> store(const Requester& requester, Request request,
-                                 const UploadSource& source) {
+/// The request that makes the file appear, with the file's time and checksum.
+Request storing(Request request, const UploadSource& source) {
   if (source.mtime >= kEarliestAcceptedMtime) {
     request.headers.emplace_back("X-OC-Mtime", std::to_string(source.mtime));
   }
   request.headers.emplace_back("OC-Checksum", "SHA256:" + source.sha256);
-  const Response response = TRY(requester.send_with_retry(request));
+  return request;
+}
+
+EngineResult<UploadResult> store(const Requester& requester, Request request,
+                                 const UploadSource& source) {
+  const Response response = TRY(requester.send_with_retry(storing(std::move(request), source)));
   return upload_result_from_headers(*response);
+}
+
+/// A failure that tells nothing of whether the server did the work: a proxy that gives up on a
+/// long request answers so while the server goes on with it.
+bool may_have_been_done(const EngineError& error) {
+  const auto* http = error.as<EngineError::Http>();
+  return error.is<EngineError::Network>() || (http != nullptr && http->status >= 500);
 }
 
 /// By chunk number.
@@ -85,15 +96,19 @@ class UploadCollection {
     return {};
   }
 
-  EngineResult<UploadResult> assemble() const {
-    return store(requester_,
-                 {.method = "MOVE",
-                  .url = url_ + "/.file",
-                  .label = rel_,
-                  .success = {201, 204},
-                  .headers = {{"Destination", target_}, {"Overwrite", "T"}, total_length()},
-                  .time_limit = kLongTransfer},
-                 source_);
+  /// With `once`, a failure is not tried again.
+  EngineResult<UploadResult> assemble(bool once) const {
+    const Request request =
+        storing({.method = "MOVE",
+                 .url = url_ + "/.file",
+                 .label = rel_,
+                 .success = {201, 204},
+                 .headers = {{"Destination", target_}, {"Overwrite", "T"}, total_length()},
+                 .time_limit = kLongTransfer},
+                source_);
+    const Response response =
+        TRY(once ? requester_.send_once(request) : requester_.send_with_retry(request));
+    return upload_result_from_headers(*response);
   }
 
  private:
@@ -142,7 +157,26 @@ EngineResult<UploadResult> Uploader::upload_chunked(
     }
     if (on_progress) on_progress(offset + length);
   }
-  return collection.assemble();
+  auto assembled = collection.assemble(true);
+  if (assembled || !may_have_been_done(assembled.error())) return assembled;
+  // Asked again, the server would answer that the chunks are gone.
+  if (auto stored = TRY(stored_already(rel, source))) return std::move(*stored);
+  return collection.assemble(false);
+}
+
+EngineResult<std::optional<UploadResult>> Uploader::stored_already(
+    std::string_view rel, const UploadSource& source) const {
+  auto checksum = server_checksum(rel);
+  if (!checksum) {
+    const auto* http = checksum.error().as<EngineError::Http>();
+    if (http != nullptr && http->status == 404) return std::nullopt;
+    return fail(std::move(checksum.error()));
+  }
+  if (*checksum != source.sha256) return std::nullopt;
+  kLog.info("{} : assemblé par le serveur malgré l'échec de la réponse", rel);
+  const auto listed = TRY(lister_.propfind(requester_.addresses().file(rel), Depth::Item));
+  if (!listed || listed->empty()) return UploadResult{};
+  return UploadResult{.etag = listed->front().etag, .fileid = listed->front().fileid};
 }
 
 EngineResult<void> Uploader::delete_upload(std::string_view upload_id) const {

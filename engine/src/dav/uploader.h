@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ class Uploader {
   EngineResult<std::string> server_checksum(std::string_view rel) const;
 
  private:
+  /// What the server holds at `rel`, when it is this very content.
+  EngineResult<std::optional<UploadResult>> stored_already(std::string_view rel,
+                                                           const UploadSource& source) const;
+
   const Requester& requester_;
   Lister& lister_;
 };

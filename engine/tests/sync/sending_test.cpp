@@ -278,6 +278,22 @@ TEST_F(Sending, DropsTheChunksOfAFileThatChangedOrWent) {
   EXPECT_THAT(must(engine.index.uploads(id)), IsEmpty());
 }
 
+// Behind a proxy whose read timeout is shorter than the assembly of a big file.
+TEST_F(Sending, TakesAnAssemblyThatTheServerFinishedForDoneWhateverTheAnswer) {
+  use_chunks_of(10 << 20);
+  write("boîte.pst", std::string((25 << 20) + 3, 'm'));
+  server.inject({"MOVE"}, Fault::status(504).after_handling().once());
+
+  EXPECT_EQ(sync().uploaded, 1U);
+
+  EXPECT_EQ(requests("PUT"), 3U);
+  EXPECT_EQ(requests("MOVE"), 1U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(must(engine.index.uploads(id)), IsEmpty());
+  EXPECT_EQ(sync().uploaded, 0U);
+}
+
 TEST_F(Sending, StopsAndWritesNothingOnceItsFolderIsRemoved) {
   write_many("f", 3);
   disk.mkdir("Photos");
