@@ -9,6 +9,7 @@
 #include "engine/src/dav/remote_folders.h"
 #include "engine/src/dav/requester.h"
 #include "engine/src/dav/uploader.h"
+#include "engine/src/paths.h"
 
 namespace nimbrale {
 
@@ -27,6 +28,19 @@ struct DavClient::Parts {
   dav::Lister lister{requester};
   dav::RemoteFolders folders{requester};
   dav::Uploader uploader{requester, lister};
+
+  /// The folders that this client remembers may have been deleted on the server since, which
+  /// then answers `parent_missing`: they are made again for one more try.
+  template <class Send>
+  auto with_parent(std::string_view rel, int parent_missing, const Send& send) -> decltype(send()) {
+    auto sent = send();
+    const auto* http = sent ? nullptr : sent.error().template as<EngineError::Http>();
+    if (http == nullptr || http->status != parent_missing) return sent;
+    const std::string_view parent = remote_parent(rel);
+    folders.forget_path(parent);
+    TRY(folders.ensure_dir(parent));
+    return send();
+  }
 };
 
 EngineResult<DavClient> DavClient::create(Account account, std::string_view user_agent,
@@ -97,13 +111,15 @@ EngineResult<void> DavClient::delete_item(std::string_view rel) {
 }
 
 EngineResult<UploadResult> DavClient::upload(std::string_view rel, const UploadSource& source) {
-  return parts_->uploader.upload(rel, source);
+  return parts_->with_parent(rel, 404, [&] { return parts_->uploader.upload(rel, source); });
 }
 
 EngineResult<UploadResult> DavClient::upload_chunked(
     std::string_view rel, const UploadSource& source, const ChunkPlan& plan,
     const std::stop_token& stop, const std::function<void(std::uint64_t)>& on_progress) {
-  return parts_->uploader.upload_chunked(rel, source, plan, stop, on_progress);
+  return parts_->with_parent(rel, 409, [&] {
+    return parts_->uploader.upload_chunked(rel, source, plan, stop, on_progress);
+  });
 }
 
 EngineResult<void> DavClient::delete_upload(std::string_view upload_id) {

@@ -72,6 +72,8 @@ class DavClient {
   /// To the trash bin. An item that is not there counts as deleted.
   EngineResult<void> delete_item(std::string_view rel);
 
+  /// A folder on the way that has gone from the server since it was made is made again, and the
+  /// file sent once more; so for `upload_chunked`.
   EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source);
 
   /// `on_progress` gets the bytes covered so far after each chunk.

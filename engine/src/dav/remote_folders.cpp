@@ -26,6 +26,15 @@ void RemoteFolders::forget_dir(std::string_view rel) {
   while (below != known->end() && rel_is_within(*below, folder)) below = known->erase(below);
 }
 
+void RemoteFolders::forget_path(std::string_view rel) {
+  forget_dir(rel);
+  const auto known = known_dirs_.access();
+  for (std::string_view above = remote_parent(trim(rel, "/")); !above.empty();
+       above = remote_parent(above)) {
+    if (const auto found = known->find(above); found != known->end()) known->erase(found);
+  }
+}
+
 EngineResult<void> RemoteFolders::delete_item(std::string_view rel) {
   TRY(send("DELETE", rel, {204, 404}));
   forget_dir(rel);

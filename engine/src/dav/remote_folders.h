@@ -16,6 +16,11 @@ class RemoteFolders {
 
   EngineResult<void> ensure_dir(std::string_view rel);
   void forget_dir(std::string_view rel);
+
+  /// For when the server says that a folder on the way to `rel` is missing: forgets `rel`, all
+  /// below it and each folder above it, so that the next `ensure_dir` asks about them again.
+  void forget_path(std::string_view rel);
+
   EngineResult<void> delete_item(std::string_view rel);
 
  private:

@@ -294,6 +294,23 @@ TEST_F(Sending, TakesAnAssemblyThatTheServerFinishedForDoneWhateverTheAnswer) {
   EXPECT_EQ(sync().uploaded, 0U);
 }
 
+TEST_F(Sending, MakesAgainAFolderThatWasDeletedOnTheServer) {
+  for (const std::uint64_t chunks : {std::uint64_t{1} << 30, std::uint64_t{4}}) {
+    use_chunks_of(chunks);
+    write("lot/sous/a", "premier");
+    write("lot/sous/b", "second");
+    sync();
+    cloud.remove(remote("lot/sous"));
+    write("lot/sous/a", "premier modifié");
+    write("lot/sous/b", "second modifié");
+
+    EXPECT_EQ(sync().uploaded, 2U);
+
+    EXPECT_EQ(folder().state, FolderState::Ok);
+    EXPECT_EQ(on_server(), on_disk());
+  }
+}
+
 TEST_F(Sending, StopsAndWritesNothingOnceItsFolderIsRemoved) {
   write_many("f", 3);
   disk.mkdir("Photos");
