@@ -145,10 +145,7 @@ TEST_F(Startup, AWorkstationStartsWithTheSessionFromWhereItIsUntilLoggedOut) {
   EXPECT_THAT(desktop_.take("autostart"), ElementsAre("autostart follow"));
 
   EXPECT_EQ(from_the_page("logout"), nullptr);
-  EXPECT_TRUE(eventually([&] {
-    clock_.advance(std::chrono::seconds(2));
-    return !desktop_.take("autostart off").empty();
-  }));
+  EXPECT_THAT(desktop_.take("autostart"), ElementsAre("autostart off"));
 
   must(start({.kind = Kind::Serveur}));
   EXPECT_THAT(desktop_.take("autostart"), IsEmpty());

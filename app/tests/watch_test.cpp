@@ -105,6 +105,13 @@ TEST_F(WatchTest, ExplorerEntryFollowsTheConnectionAndTheListOfFolders) {
   EXPECT_THAT(cycle(connected({folder(1, Ok)}), "explorer shortcut"), SizeIs(1));
 }
 
+// Only the logout command ends it: an account that cannot be read for a moment is no logout.
+TEST_F(WatchTest, LeavesTheStartWithTheSessionAlone) {
+  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
+  EXPECT_THAT(cycle(connected({folder(1, Ok)}), "autostart"), IsEmpty());
+  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
+}
+
 TEST_F(WatchTest, AnExplorerEntryThatFailsIsLoggedAndWaitsForTheNextChange) {
   desktop_.refuse("explorer shortcut");
   cycle(connected({folder(1, Ok)}), "");
@@ -112,26 +119,10 @@ TEST_F(WatchTest, AnExplorerEntryThatFailsIsLoggedAndWaitsForTheNextChange) {
   EXPECT_THAT(log_.lines(), Contains("WARN nimbrale_connecteur: Explorateur : refusé"));
 }
 
-TEST_F(WatchTest, ALoggedOutWorkstationNoLongerStartsWithTheSession) {
-  EXPECT_THAT(cycle({}, "autostart"), ElementsAre("autostart off"));
-  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
-  EXPECT_THAT(cycle(connected({folder(1, Ok)}), "autostart"), IsEmpty());
-  EXPECT_THAT(cycle(connected({folder(1, Ok)}), "autostart"), IsEmpty());
-  EXPECT_THAT(cycle({}, "autostart"), ElementsAre("autostart off"));
-  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
-
-  desktop_.refuse("autostart off");
-  cycle(connected({}), "");
-  cycle({}, "");
-  EXPECT_THAT(log_.lines(),
-              Contains("WARN nimbrale_connecteur: démarrage automatique non retiré : refusé"));
-}
-
-TEST_F(WatchTest, LeavesTheExplorerAndTheSessionAloneInServerMode) {
+TEST_F(WatchTest, LeavesTheExplorerAloneInServerMode) {
   shell_.app.kind = Kind::Serveur;
   EXPECT_THAT(cycle({}, "explorer"), IsEmpty());
   EXPECT_THAT(cycle(connected({folder(1, Ok)}), "explorer"), IsEmpty());
-  EXPECT_THAT(cycle({}, "autostart"), IsEmpty());
 }
 
 TEST_F(WatchTest, TrayIsRefreshedWhenTheVerdictChanges) {

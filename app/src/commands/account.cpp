@@ -39,6 +39,17 @@ CommandResult reconnect(const Shell& shell, const Call& /*call*/) {
   return start_login(shell, Request::Reconnect{});
 }
 
+// Only a logout that the user asked for: a PC whose account cannot be read for a moment must go on
+// starting with the session.
+CommandResult logout(const Shell& shell, const Call& /*call*/) {
+  Json answer = TRY(shell.app.call(Request::Logout{}));
+  if (shell.app.kind != Kind::Poste) return answer;
+  if (const auto removed = shell.autostart.set_enabled(false); !removed) {
+    kLog.warn("démarrage automatique non retiré : {}", removed.error().text());
+  }
+  return answer;
+}
+
 CommandResult open_login_page(const Shell& shell, const Call& /*call*/) {
   const auto address = shell.app.state().login_url;
   if (!address) return fail("aucune connexion en cours");

@@ -9,8 +9,9 @@ namespace nimbrale::commands {
 
 using Body = CommandResult(const Shell& shell, const Call& call);
 
-/// account.cpp. A browser that does not open fails `open_login_page` only.
-Body get_state, login_start, reconnect, open_login_page;
+/// account.cpp. A browser that does not open fails `open_login_page` only. `logout` also ends the
+/// start with the session of a workstation.
+Body get_state, login_start, reconnect, logout, open_login_page;
 
 /// folders.cpp. A cancelled folder dialog answers null, and nothing is sent.
 Body add_folder, restore, restore_version, undelete;

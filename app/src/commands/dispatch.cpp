@@ -39,7 +39,7 @@ constexpr Command kCommands[] = {
     {"login_start", Runs::AsTask, commands::login_start},
     {"open_login_page", Runs::AsTask, commands::open_login_page},
     {"login_cancel", Runs::AsTask, send<Request::LoginCancel>},
-    {"logout", Runs::AsTask, send<Request::Logout>},
+    {"logout", Runs::AsTask, commands::logout},
     {"reconnect", Runs::AsTask, commands::reconnect},
     {"add_folder", Runs::AsTask, commands::add_folder},
     {"remove_folder", Runs::AsTask, send_for_folder<Request::RemoveFolder>},

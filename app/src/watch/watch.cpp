@@ -23,11 +23,8 @@ void Watch::run(Clock& clock, const std::stop_token& stop) {
 }
 
 void Watch::follow(const UiState& state) {
-  if (shell_.app.kind == Kind::Poste) {
-    if (state.connected && explorer_ != nullptr) update_explorer_entry(state.folders);
-    // The first cycle clears what an earlier run may have left.
-    if (!state.connected && (connected_ || first_cycle_)) withdraw_from_the_shell();
-    connected_ = state.connected;
+  if (explorer_ != nullptr && shell_.app.kind == Kind::Poste) {
+    state.connected ? update_explorer_entry(state.folders) : withdraw_explorer_entry();
   }
   update_tray(state.overall);
   for (const DesktopNotice& notice : notices_.raised_by(state)) notify(shell_, notice);
@@ -47,14 +44,10 @@ void Watch::update_explorer_entry(const std::vector<FolderView>& folders) {
   last_items_ = std::move(items);
 }
 
-// A PC that was logged out keeps neither the Explorer entry nor the start with the session, which
-// would otherwise outlive the program's folder.
-void Watch::withdraw_from_the_shell() {
-  if (explorer_ != nullptr) remove_explorer_entry(*explorer_, shell_.app.data_dir);
+// The first cycle clears what an earlier run may have left.
+void Watch::withdraw_explorer_entry() {
+  if (last_items_ || first_cycle_) remove_explorer_entry(*explorer_, shell_.app.data_dir);
   last_items_.reset();
-  if (const auto removed = shell_.autostart.set_enabled(false); !removed) {
-    kShellLog.warn("démarrage automatique non retiré : {}", removed.error().text());
-  }
 }
 
 void Watch::update_tray(const Overall& overall) {

@@ -24,7 +24,7 @@ class Watch {
 
  private:
   void update_explorer_entry(const std::vector<FolderView>& folders);
-  void withdraw_from_the_shell();
+  void withdraw_explorer_entry();
   void update_tray(const Overall& overall);
 
   const Shell& shell_;
@@ -34,7 +34,6 @@ class Watch {
 
   std::optional<Overall> last_overall_;
   std::optional<std::vector<ExplorerItem>> last_items_;
-  bool connected_ = false;
   bool first_cycle_ = true;
 };
 
