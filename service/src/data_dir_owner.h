@@ -22,7 +22,8 @@ struct OwnerCalls {
 
 /// Makes the system the owner of the data folder before its rights are set, since any user could
 /// have created it first and, as its owner, would keep the means to read all that the service
-/// writes there. The error names the folder: the service must not start with it.
+/// writes there. A link or junction is refused. The error names the folder: the service must not
+/// start with it.
 TextResult<Ownership> claim_data_dir(const platform::Path& data_dir, const OwnerCalls& calls = {});
 
 }  // namespace nimbrale::service

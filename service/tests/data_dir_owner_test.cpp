@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/src/system/file_system.h"
+#include "platform/testing/disk.h"
 #include "tests/support/expect.h"
+#include "tests/support/temp_dir.h"
 
 namespace nimbrale::service {
 namespace {
@@ -51,6 +54,20 @@ TEST(DataDirOwner, RefusesAFolderThatItCannotClaim) {
         must_fail(claim_data_dir(platform::Path("C:\\ProgramData\\Nimbrale"), system.calls())),
         "dossier de données C:\\ProgramData\\Nimbrale : " + why);
   }
+}
+
+TEST(DataDirOwner, RefusesALinkThatItsMakerCouldPointElsewhere) {
+  const TempDir temp;
+  const platform::Path folder = temp.path() / "vrai";
+  const platform::Path link = temp.path() / "lien";
+  must(platform::create_directories(folder));
+  if (!platform::test::make_link(link, folder)) GTEST_SKIP() << "no links on this system";
+  System system{.owner = FolderOwner::System};
+
+  EXPECT_EQ(must_fail(claim_data_dir(link, system.calls())),
+            "dossier de données " + link.display() +
+                " : c'est un lien vers un autre dossier, donnez un vrai dossier");
+  EXPECT_EQ(must(claim_data_dir(folder, system.calls())), Ownership::Accepted);
 }
 
 }  // namespace
