@@ -24,6 +24,13 @@ class Clock {
   virtual void sleep_for(Duration duration, std::stop_token stop) = 0;
 };
 
+/// A time that was recorded while the date was ahead, and has been set back since, reads as never
+/// (0): what waits for a while to pass since then is due at once, not when that date comes round
+/// again.
+[[nodiscard]] constexpr std::int64_t past_or_never(std::int64_t recorded, std::int64_t now) {
+  return recorded > now ? 0 : recorded;
+}
+
 /// The real clock. It is never destroyed, so detached threads may use it while the process exits.
 Clock& system_clock();
 

@@ -5,7 +5,9 @@
 namespace nimbrale {
 
 std::int64_t TestClock::now_unix_secs() const {
-  return kStart + std::chrono::floor<std::chrono::seconds>(state_.access()->elapsed).count();
+  const auto state = state_.access();
+  return kStart +
+         (std::chrono::floor<std::chrono::seconds>(state->elapsed) + state->date_shift).count();
 }
 
 Clock::Instant TestClock::monotonic() const { return Instant(state_.access()->elapsed); }
@@ -26,6 +28,8 @@ void TestClock::advance(Duration duration) {
   state_.access()->elapsed += duration;
   moved_.notify_all();
 }
+
+void TestClock::move_date(std::chrono::seconds shift) { state_.access()->date_shift += shift; }
 
 std::vector<Clock::Duration> TestClock::sleeps() const { return state_.access()->own_sleeps; }
 

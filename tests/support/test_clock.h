@@ -23,6 +23,10 @@ class TestClock final : public Clock {
 
   void advance(Duration duration);
 
+  /// Moves the date alone, as a user who corrects it does: the monotonic time and the sleeps are
+  /// untouched.
+  void move_date(std::chrono::seconds shift);
+
   /// The sleeps of the test's own thread so far.
   [[nodiscard]] std::vector<Duration> sleeps() const;
 
@@ -32,6 +36,7 @@ class TestClock final : public Clock {
  private:
   struct State {
     Duration elapsed{};
+    std::chrono::seconds date_shift{};
     std::vector<Duration> own_sleeps;
     std::multiset<Duration> alarms;
   };

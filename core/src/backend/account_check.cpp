@@ -32,6 +32,8 @@ bool AccountCheck::take_turn() {
   const bool space_changed = context_.live.take_space_changed();
   const std::int64_t now = context_.clock.now_unix_secs();
   const auto state = state_.access();
+  state->fetched_at = past_or_never(state->fetched_at, now);
+  state->last_access_check = past_or_never(state->last_access_check, now);
   const bool stale = !state->info || now - state->fetched_at > kFreshSecs;
   const bool due = space_changed || (stale && now - state->last_access_check >= kRetrySecs);
   if (due) state->last_access_check = now;

@@ -41,7 +41,9 @@ std::string report_text(const UiState& state) {
 
 }  // namespace
 
-bool StatusReport::ReportState::is_due(const std::string& payload, std::int64_t now) const {
+bool StatusReport::ReportState::is_due(const std::string& payload, std::int64_t now) {
+  last_ok_at = past_or_never(last_ok_at, now);
+  last_try_at = past_or_never(last_try_at, now);
   const bool last_try_failed = last_try_at > last_ok_at;
   if (in_flight || (last_try_failed && now - last_try_at < kRetrySecs)) return false;
   return now - last_ok_at >= (payload == last_payload ? kUnchangedSecs : kChangedSecs);

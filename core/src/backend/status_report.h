@@ -24,7 +24,8 @@ class StatusReport {
     std::int64_t last_try_at = 0;
     bool in_flight = false;
 
-    [[nodiscard]] bool is_due(const std::string& payload, std::int64_t now) const;
+    /// Forgets the times that lie ahead of `now`.
+    [[nodiscard]] bool is_due(const std::string& payload, std::int64_t now);
   };
 
   void send(const Account& account, const std::string& payload);

@@ -105,6 +105,18 @@ TEST_F(WatchdogSteps, AReportWaitsThirtySecondsWhenChangedAndFifteenMinutesOther
   EXPECT_FALSE(reports_after(899s));
 }
 
+TEST_F(WatchdogSteps, ADateSetBackLeavesNeitherTheCheckNorTheReportWaitingForYears) {
+  constexpr auto kThreeYears = std::chrono::hours(24 * 365 * 3);
+  clock_.move_date(kThreeYears);
+  EXPECT_TRUE(checks_after(0s));
+  EXPECT_TRUE(reports_after(0s));
+  clock_.move_date(-kThreeYears);
+  EXPECT_TRUE(checks_after(1s));
+  EXPECT_TRUE(reports_after(1s));
+  EXPECT_FALSE(checks_after(1s));
+  EXPECT_FALSE(reports_after(1s));
+}
+
 TEST_F(WatchdogSteps, AFailedReportIsTriedAgainAfterAMinute) {
   server_.inject(kReports, Fault::status(400).once());
   EXPECT_TRUE(reports_after(0s));

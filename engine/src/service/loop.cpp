@@ -127,8 +127,9 @@ EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
 }
 
 bool EngineLoop::verify_due(const Folder& folder) const {
+  const std::int64_t now = engine_.clock.now_unix_secs();
   return !folder.last_verify_at ||
-         engine_.clock.now_unix_secs() - *folder.last_verify_at >= config_.verify_interval.count();
+         now - past_or_never(*folder.last_verify_at, now) >= config_.verify_interval.count();
 }
 
 void run_engine(Engine& engine, const EngineConfig& config, EngineControl& control,

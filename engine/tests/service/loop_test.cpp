@@ -79,6 +79,15 @@ TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDay) {
   EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
 }
 
+TEST_F(Loop, AVerifyRecordedWhileTheDateWasAheadLeavesTheNextOneDueOnceTheDateIsBack) {
+  constexpr auto kThreeYears = std::chrono::hours(24 * 365 * 3);
+  clock.move_date(kThreeYears);
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1"));
+  clock.move_date(-kThreeYears);
+  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
+}
+
 TEST_F(Loop, RunsANewFolderAsSoonAsItIsWoken) {
   tick_after(0s);
   add_second_folder();
