@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/src/dav/client.h"
 #include "engine/src/index/index.h"
 #include "engine/src/restore/records.h"
+#include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 
@@ -66,6 +68,11 @@ struct Engine {
   double mass_delete_ratio = 0.5;
 
   bool verify_after_upload = true;
+
+  /// How a restore sees what stands in its way, links not followed. Tests mark a file online-only
+  /// through it, which neither of their systems can do.
+  std::function<platform::SystemResult<platform::FileInfo>(const platform::Path&)> describe_item =
+      platform::link_info;
 };
 
 }  // namespace nimbrale

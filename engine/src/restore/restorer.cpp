@@ -17,13 +17,14 @@ using platform::Path;
 
 enum class Place { Free, Identical, Taken };
 
-Place look_at(const Path& target, const DavEntry& entry) {
-  const auto info = platform::link_info(target);
+Place look_at(const Engine& engine, const Path& target, const DavEntry& entry) {
+  const auto info = engine.describe_item(target);
   if (!info) {
     return info.error().kind == platform::SystemError::Kind::NotFound ? Place::Free : Place::Taken;
   }
   const auto expected = parse_sha256_checksum(entry);
-  if (!expected || info->type != platform::FileType::File) return Place::Taken;
+  // Reading an online-only file to compare it would have its provider download it.
+  if (!expected || info->type != platform::FileType::File || info->cloud_only) return Place::Taken;
   const auto content = hash_file(target);
   return content && content->sha256 == *expected ? Place::Identical : Place::Taken;
 }
@@ -138,7 +139,7 @@ EngineResult<void> Restorer::restore_entry(std::string_view sub, const DavEntry&
 
 EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry& entry,
                                           const Path& target) {
-  const Place place = look_at(target, entry);
+  const Place place = look_at(engine_, target, entry);
   if (place == Place::Identical) {
     ++report_.identical;
     return {};

@@ -109,6 +109,22 @@ TEST_F(Restoring, WritesBesideWhatDiffers) {
   EXPECT_EQ(must(restore("sans empreinte")).renamed.size(), 1U);
 }
 
+TEST_F(Restoring, WritesBesideAnOnlineOnlyFileWithoutReadingIt) {
+  cloud.put(remote("nuage.txt"), "pareil");
+  write("nuage.txt", "pareil");
+  dispatcher.describe_item = [&](const platform::Path& path) {
+    auto info = platform::link_info(path);
+    if (info && path == disk.at(local("nuage.txt"))) info->cloud_only = true;
+    return info;
+  };
+
+  // Had it been read, the file would have passed for the very copy on the server.
+  EXPECT_THAT(must(restore("nuage.txt")).renamed,
+              ElementsAre(Pair(disk.at(local("nuage.txt")),
+                               disk.at(local("nuage (restauré 14-11-2023 22h13).txt")))));
+  EXPECT_EQ(disk.read(local("nuage.txt")), "pareil");
+}
+
 TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
   cloud.put(remote("f"), "serveur");
   server.inject({"GET"}, Fault::hook([&](const auto&) { write("f", "juste écrit"); }));
