@@ -8,7 +8,7 @@
 namespace nimbrale {
 namespace {
 
-bool ends_within(const std::future<void>& over, std::chrono::milliseconds limit) {
+bool ends_within(const std::shared_future<void>& over, std::chrono::milliseconds limit) {
   return over.wait_for(limit) == std::future_status::ready;
 }
 
@@ -65,31 +65,62 @@ EngineRunner::RestoreInPlace::~RestoreInPlace() {
 
 void EngineRunner::start() {
   const auto slot = slot_.access();
-  if (slot->holds > 0 || (slot->run && !ends_within(slot->run->over, {}))) return;
+  if (slot->holds > 0 || (slot->run && !slot->run->ended)) return;
+  // A second engine could not take the index while the former holds it.
+  if (slot->ending) {
+    slot->start_when_ended = true;
+    return;
+  }
+  if (auto started = start_in(*slot); !started) throw std::runtime_error(started.error());
+}
+
+TextResult<void> EngineRunner::start_in(Slot& slot) {
   const auto account = context_.accounts.load();
-  if (!account) return;
+  if (!account) return {};
 
   auto control = std::make_shared<EngineControl>();
   control->wake();
-  for (const FolderId folder : slot->restoring) control->begin_restore(folder);
+  for (const FolderId folder : slot.restoring) control->begin_restore(folder);
   const LiveState::RunId run = context_.live.begin_run();
   auto over = context_.workers.start("moteur", [this, account, run, control] {
     // However the thread ends, the state must stop saying that the folders are being protected.
-    const ScopeExit ended([&] { context_.live.end_run(run); });
+    const ScopeExit ended([&] {
+      context_.live.end_run(run);
+      engine_ended(run);
+    });
     engine_thread(context_, *account, run, *control);
   });
   if (!over) {
     context_.live.end_run(run);
-    throw std::runtime_error("fil du moteur : " + over.error());
+    return fail("fil du moteur : " + over.error());
   }
-  slot->run = Run{run, std::move(control), std::move(*over)};
+  slot.run = Run{run, std::move(control), over->share()};
+  return {};
+}
+
+void EngineRunner::engine_ended(LiveState::RunId run) {
+  const auto slot = slot_.access();
+  if (slot->run && slot->run->id == run) slot->run->ended = true;
+  if (!slot->ending || slot->ending->id != run) return;
+  slot->ending.reset();
+  const bool shutting_down = context_.workers.stop_token().stop_requested();
+  if (!std::exchange(slot->start_when_ended, false) || slot->holds > 0 || shutting_down) return;
+  if (auto started = start_in(*slot); !started) {
+    kBackendLog.error("démarrage du moteur impossible : {}", started.error());
+  }
 }
 
 void EngineRunner::stop(std::chrono::milliseconds limit) {
-  const std::optional<Run> run = std::exchange(slot_.access()->run, std::nullopt);
-  if (!run) return;
-  run->control->stop();
-  if (!ends_within(run->over, limit)) context_.live.end_run(run->id);
+  Run run;
+  {
+    const auto slot = slot_.access();
+    slot->start_when_ended = false;
+    if (!slot->run) return;
+    run = *std::exchange(slot->run, std::nullopt);
+    if (!run.ended) slot->ending = run;
+  }
+  run.control->stop();
+  if (!ends_within(run.over, limit)) context_.live.end_run(run.id);
 }
 
 void EngineRunner::restart() {

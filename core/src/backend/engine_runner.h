@@ -46,10 +46,12 @@ class EngineRunner {
 
   explicit EngineRunner(BackendContext& context) : context_(context) {}
 
-  /// Does nothing without a stored account, or while the engine runs.
+  /// Does nothing without a stored account, or while the engine runs. While a stopped engine is
+  /// still ending, the new one starts once it has ended.
   void start();
 
   /// An engine that is still busy after `limit` ends by itself, and keeps the index until then.
+  /// Cancels a start that waits for it.
   void stop(std::chrono::milliseconds limit);
   void restart();
 
@@ -61,13 +63,21 @@ class EngineRunner {
   struct Run {
     LiveState::RunId id = 0;
     std::shared_ptr<EngineControl> control;
-    std::future<void> over;
+    std::shared_future<void> over;
+    bool ended = false;  ///< Its engine, and so its hold on the index, is gone.
   };
   struct Slot {
     std::optional<Run> run;
+    std::optional<Run> ending;  ///< Stopped, and still at work after its limit.
+    bool start_when_ended = false;
     int holds = 0;
     std::multiset<FolderId> restoring;  ///< Handed to each new run.
   };
+
+  TextResult<void> start_in(Slot& slot);
+
+  /// On the engine's thread, once the engine is gone.
+  void engine_ended(LiveState::RunId run);
 
   BackendContext& context_;
   Guarded<Slot> slot_;

@@ -1,4 +1,8 @@
+#include <thread>
+
+#include "base/src/scope_exit.h"
 #include "core/tests/support/backend_fixture.h"
+#include "engine/src/scan/local_file.h"
 
 namespace nimbrale {
 namespace {
@@ -6,6 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 using devserver::Fault;
 using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
 
 class EngineRun : public BackendFixture {};
 
@@ -22,8 +28,7 @@ TEST_F(EngineRun, NeedsAnAccountAndStartsOnlyOnce) {
   EXPECT_EQ(clock_.sleepers(), 0);
 }
 
-TEST_F(EngineRun, ALateEngineKeepsTheIndexUntilItHasEnded) {
-  const std::string taken = "le connecteur Nimbrale est déjà en cours d'exécution sur ce PC";
+TEST_F(EngineRun, AStartWhileALateEngineHoldsTheIndexHappensOnceItHasEnded) {
   log_in();
   protect();
   const auto stall = server_.inject({"PUT"}, Fault::stall());
@@ -35,16 +40,34 @@ TEST_F(EngineRun, ALateEngineKeepsTheIndexUntilItHasEnded) {
   backend_->stop_engine(0ms);
   EXPECT_EQ(title(), "Protection arrêtée");
   backend_->start_engine();
-  run_until_title("Le connecteur ne peut pas démarrer");
-  EXPECT_EQ(state().overall.detail, taken);
-  EXPECT_THAT(log_.lines(),
-              Contains("ERROR nimbrale_core::backend: démarrage du moteur impossible : " + taken));
+  EXPECT_EQ(title(), "Protection arrêtée");
+  EXPECT_FALSE(Index::open_locked(data_dir_ / "state.db", clock_).has_value());
 
   stall.clear();
-  run_until([&] { return Index::open_locked(data_dir_ / "state.db", clock_).has_value(); });
-  EXPECT_FALSE(state().live.current);
-  must(ask(Request::RestartEngine{}));
   run_until([&] { return copy_of("Docs/b.txt") && title() == kAllProtected; });
+  EXPECT_THAT(log_.lines(), Not(Contains(HasSubstr("démarrage du moteur impossible"))));
+}
+
+TEST_F(EngineRun, AStopCutsALongHashShortAndTheEngineRunsAgainAtOnce) {
+  // A disk that gives a mebibyte a second: the file below takes longer than a stop may wait.
+  static std::atomic<int> blocks = 0;
+  log_in();
+  protect();
+  set_hash_pace_for_tests([] {
+    ++blocks;
+    std::this_thread::sleep_for(1s);
+  });
+  const ScopeExit real_speed([] { set_hash_pace_for_tests(nullptr); });
+  write("Docs/gros.bin", std::string(std::size_t{40} << 20U, 'g'));
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return blocks >= 2; });
+
+  must(ask(Request::RestartEngine{}));
+
+  EXPECT_TRUE(state().live.running);
+  set_hash_pace_for_tests(nullptr);
+  run_until([&] { return copy_of("Docs/gros.bin") && title() == kAllProtected; });
+  EXPECT_THAT(log_.lines(), Not(Contains(HasSubstr("démarrage du moteur impossible"))));
 }
 
 TEST_F(EngineRun, AFailedReconnectionLeavesItStopped) {

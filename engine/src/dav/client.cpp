@@ -110,8 +110,9 @@ EngineResult<void> DavClient::delete_item(std::string_view rel) {
   return parts_->folders.delete_item(rel);
 }
 
-EngineResult<UploadResult> DavClient::upload(std::string_view rel, const UploadSource& source) {
-  return parts_->with_parent(rel, 404, [&] { return parts_->uploader.upload(rel, source); });
+EngineResult<UploadResult> DavClient::upload(std::string_view rel, const UploadSource& source,
+                                             const std::stop_token& stop) {
+  return parts_->with_parent(rel, 404, [&] { return parts_->uploader.upload(rel, source, stop); });
 }
 
 EngineResult<UploadResult> DavClient::upload_chunked(

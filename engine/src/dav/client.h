@@ -73,8 +73,10 @@ class DavClient {
   EngineResult<void> delete_item(std::string_view rel);
 
   /// A folder on the way that has gone from the server since it was made is made again, and the
-  /// file sent once more; so for `upload_chunked`.
-  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source);
+  /// file sent once more; so for `upload_chunked`. Gives up with `Cancelled` between two blocks of
+  /// the body once `stop` is requested.
+  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source,
+                                    const std::stop_token& stop = {});
 
   /// `on_progress` gets the bytes covered so far after each chunk.
   EngineResult<UploadResult> upload_chunked(std::string_view rel, const UploadSource& source,

@@ -11,10 +11,16 @@ constexpr std::size_t kCopyBufferBytes = std::size_t{128} * 1024;
 
 class FileSlice {
  public:
-  FileSlice(platform::Path path, platform::File file, std::uint64_t start, std::uint64_t length)
-      : path_(std::move(path)), file_(std::move(file)), start_(start), length_(length) {}
+  FileSlice(platform::Path path, platform::File file, std::uint64_t start, std::uint64_t length,
+            std::stop_token stop)
+      : path_(std::move(path)),
+        file_(std::move(file)),
+        start_(start),
+        length_(length),
+        stop_(std::move(stop)) {}
 
   EngineResult<std::size_t> read(std::uint64_t offset, std::span<char> buffer) {
+    if (stop_.stop_requested()) return fail(EngineError::Cancelled{});
     if (position_ != start_ + offset) {
       position_ = start_ + offset;
       TRY(io_at(path_, file_.seek(position_)));
@@ -31,16 +37,18 @@ class FileSlice {
   platform::File file_;
   std::uint64_t start_;
   std::uint64_t length_;
+  std::stop_token stop_;
   std::uint64_t position_ = 0;
 };
 
 }  // namespace
 
-BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length) {
-  return [path = std::move(path), start,
-          length](std::optional<EngineError>& failure) -> EngineResult<platform::HttpBody> {
+BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length,
+                     std::stop_token stop) {
+  return [path = std::move(path), start, length, stop = std::move(stop)](
+             std::optional<EngineError>& failure) -> EngineResult<platform::HttpBody> {
     platform::File file = TRY(io_at(path, platform::File::open_read(path)));
-    auto slice = std::make_shared<FileSlice>(path, std::move(file), start, length);
+    auto slice = std::make_shared<FileSlice>(path, std::move(file), start, length, stop);
     auto read = [slice, &failure](std::uint64_t offset, std::span<char> buffer) {
       const EngineResult<std::size_t> count = slice->read(offset, buffer);
       if (!count) failure = count.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 #include "engine/src/dav/requester.h"
 #include "platform/src/system/file.h"
@@ -11,8 +12,10 @@
 namespace nimbrale::dav {
 
 /// Exactly `length` bytes of a file from `start`, streamed; each attempt opens the file anew.
-/// Fails with `Io`, or with `ChangedDuringUpload` when the file ends early.
-BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length);
+/// Fails with `Io`, with `ChangedDuringUpload` when the file ends early, or with `Cancelled`
+/// between two blocks once `stop` is requested.
+BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length,
+                     std::stop_token stop = {});
 
 /// Writes the rest of the body to `file`, which is open at `path`, adding to `written` as it goes,
 /// so that a body cut short can be taken up where it stopped. Flushes nothing.

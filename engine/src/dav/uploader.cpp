@@ -85,13 +85,14 @@ class UploadCollection {
     return stored;
   }
 
-  EngineResult<void> put(std::uint64_t number, std::uint64_t offset, std::uint64_t length) const {
+  EngineResult<void> put(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
+                         const std::stop_token& stop) const {
     TRY(requester_.send_with_retry({.method = "PUT",
                                     .url = fmt::format("{}/{}", url_, number),
                                     .label = rel_,
                                     .success = {201, 204},
                                     .headers = {{"Destination", target_}, total_length()},
-                                    .body = file_body(source_.path, offset, length),
+                                    .body = file_body(source_.path, offset, length, stop),
                                     .time_limit = kLongTransfer}));
     return {};
   }
@@ -126,14 +127,14 @@ class UploadCollection {
 
 }  // namespace
 
-EngineResult<UploadResult> Uploader::upload(std::string_view rel,
-                                            const UploadSource& source) const {
+EngineResult<UploadResult> Uploader::upload(std::string_view rel, const UploadSource& source,
+                                            const std::stop_token& stop) const {
   return store(requester_,
                {.method = "PUT",
                 .url = requester_.addresses().file(rel),
                 .label = std::string(rel),
                 .success = {200, 201, 204},
-                .body = file_body(source.path, 0, source.size),
+                .body = file_body(source.path, 0, source.size, stop),
                 .time_limit = kLongTransfer},
                source);
 }
@@ -152,7 +153,7 @@ EngineResult<UploadResult> Uploader::upload_chunked(
     if (const auto found = stored.find(number); found != stored.end() && found->second == length) {
       kLog.info("{} : morceau {}/{} déjà sur le serveur, repris", rel, number, count);
     } else {
-      TRY(collection.put(number, offset, length));
+      TRY(collection.put(number, offset, length, stop));
       kLog.info("{} : morceau {}/{} envoyé", rel, number, count);
     }
     if (on_progress) on_progress(offset + length);

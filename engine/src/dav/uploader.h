@@ -18,7 +18,9 @@ class Uploader {
  public:
   Uploader(const Requester& requester, Lister& lister) : requester_(requester), lister_(lister) {}
 
-  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source) const;
+  /// Gives up with `Cancelled` between two blocks of the body once `stop` is requested.
+  EngineResult<UploadResult> upload(std::string_view rel, const UploadSource& source,
+                                    const std::stop_token& stop = {}) const;
   EngineResult<UploadResult> upload_chunked(
       std::string_view rel, const UploadSource& source, const ChunkPlan& plan,
       const std::stop_token& stop, const std::function<void(std::uint64_t)>& on_progress) const;

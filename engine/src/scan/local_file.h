@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "engine/src/error.h"
@@ -24,7 +25,12 @@ struct FileHash {
 /// Follows a link.
 EngineResult<LocalEntry> local_state(const platform::Path& path);
 
-/// Takes the same memory whatever the file's size.
-EngineResult<FileHash> hash_file(const platform::Path& path);
+/// Takes the same memory whatever the file's size. Gives up with `Cancelled` between two blocks
+/// once `stop` is requested, however large the file or slow the disk.
+EngineResult<FileHash> hash_file(const platform::Path& path, const std::stop_token& stop = {});
+
+/// Makes a slow disk for tests: `before_each_block` runs before each block that a hash reads.
+/// None for the real speed.
+void set_hash_pace_for_tests(void (*before_each_block)());
 
 }  // namespace nimbrale

@@ -100,7 +100,7 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
 
 EngineResult<UploadSource> FileSender::hash(const ScannedItem& item) {
   platform::Path path = TRY(scan_.path_of(item.rel));
-  FileHash content = TRY(hash_file(path));
+  FileHash content = TRY(hash_file(path, pass_.stop));
   TRY(check_unchanged(path, item.state));
   if (content.bytes != item.state.size) return fail(EngineError::ChangedDuringUpload{});
   const auto mtime =
@@ -114,7 +114,7 @@ EngineResult<UploadResult> FileSender::upload(const ScannedItem& item, const Upl
   if (source.size != 0) pass_.report(Activity::Upload, item.rel, 0, source.size);
   if (source.size > pass_.engine.chunk_threshold) return upload_in_chunks(item, source);
 
-  UploadResult result = TRY(pass_.engine.cloud.upload(remote_path, source));
+  UploadResult result = TRY(pass_.engine.cloud.upload(remote_path, source, pass_.stop));
   pass_.report(Activity::Upload, item.rel, source.size, source.size);
   return result;
 }

@@ -261,6 +261,18 @@ TEST_F(Sending, ResumesAChunkedUploadAfterAStop) {
   EXPECT_THAT(progress, ElementsAre(0, 4, 8, 10));
 }
 
+TEST_F(Sending, AStopCutsAWholeFileShortBetweenTwoBlocks) {
+  engine.chunk_threshold = std::uint64_t{1} << 40U;
+  // More than the connection can hold while the server has read none of it.
+  write("gros", std::string(std::size_t{32} << 20U, 'g'));
+  server.inject({"PUT"}, Fault::hook([&](const auto&) { stop.request_stop(); }).once());
+
+  EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
+
+  EXPECT_FALSE(cloud.read(remote("gros")));
+  EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
+}
+
 TEST_F(Sending, DropsTheChunksOfAFileThatChangedOrWent) {
   use_chunks_of(4);
   write("change", "0123456789");
