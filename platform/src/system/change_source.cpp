@@ -10,6 +10,7 @@ ChangeSource::News ChangeSource::wait(std::chrono::milliseconds limit,
     const News news = wait_once(limit, stop);
     limit = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now());
     if (news != News::None || stop.stop_requested() || limit <= limit.zero()) return news;
+    if (has_volume_notice()) return news;
   }
 }
 

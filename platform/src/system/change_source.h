@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include "platform/src/system/error.h"
@@ -17,6 +18,10 @@ class ChangeSource {
   /// From the least to the most serious.
   enum class News { None, Changed, EventsLost, Died };
 
+  /// What the system says of the volume that holds the root. Only Windows tells, and only a
+  /// program that receives device notices.
+  enum class VolumeNotice { RemovalRequested, RemovalFailed, Removed };
+
   /// No change made after the return is missed, save those in `left_out`, which are never news.
   static SystemResult<std::unique_ptr<ChangeSource>> open(const Path& root, LeftOut left_out = {});
 
@@ -29,9 +34,21 @@ class ChangeSource {
   /// when it, or a directory above it, is moved.
   [[nodiscard]] virtual bool root_is_in_place() const = 0;
 
+  /// The latest notice since the last call. `wait` returns early when one comes.
+  [[nodiscard]] virtual std::optional<VolumeNotice> take_volume_notice() { return std::nullopt; }
+
+  /// Closes what holds the volume, once its removal is requested: the system waits for that before
+  /// it lets the volume go. Until `reopen`, `wait` sees nothing but notices and the stop.
+  virtual void release() {}
+
+  /// After a removal that failed.
+  virtual SystemResult<void> reopen() { return {}; }
+
  protected:
   /// As `wait`, but may also return early without news, when all that it saw was left out.
   virtual News wait_once(std::chrono::milliseconds limit, const std::stop_token& stop) = 0;
+
+  [[nodiscard]] virtual bool has_volume_notice() const { return false; }
 };
 
 }  // namespace nimbrale::platform

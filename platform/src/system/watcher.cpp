@@ -14,8 +14,12 @@ namespace nimbrale::platform {
 namespace {
 
 using News = ChangeSource::News;
+using VolumeNotice = ChangeSource::VolumeNotice;
 
 constexpr std::chrono::seconds kRootCheckPeriod{2};
+
+/// How long a root whose volume is being removed waits for the outcome before it is watched anew.
+constexpr std::chrono::seconds kRemovalWait{60};
 
 /// One root and its thread: a share that hangs does not hold back the other roots.
 class RootWatch {
@@ -61,11 +65,34 @@ class RootWatch {
       const News news = source.wait(kRootCheckPeriod, stop_.get_token());
       if (news == News::Died || stop_.stop_requested()) return;
       if (news != News::None) tell(news == News::Changed ? root_ : Path());
-      if (news == News::None || steady_clock::now() - checked >= kRootCheckPeriod) {
+      if (source.take_volume_notice() == VolumeNotice::RemovalRequested) {
+        if (!let_volume_go(source)) return;
+        checked = steady_clock::now();
+      } else if (news == News::None || steady_clock::now() - checked >= kRootCheckPeriod) {
         if (!source.root_is_in_place()) return;
         checked = steady_clock::now();
       }
     }
+  }
+
+  // A watched folder must not keep the user from ejecting its disk. Nothing opens the root again
+  // until the removal has failed: true when the watch goes on.
+  bool let_volume_go(ChangeSource& source) {
+    using std::chrono::steady_clock;
+    source.release();
+    const auto asked = steady_clock::now();
+    while (!stop_.stop_requested() && steady_clock::now() - asked < kRemovalWait) {
+      (void)source.wait(kRootCheckPeriod, stop_.get_token());
+      const std::optional<VolumeNotice> notice = source.take_volume_notice();
+      // Gone, the root is simply unplugged.
+      if (notice == VolumeNotice::Removed) return false;
+      if (notice == VolumeNotice::RemovalFailed) {
+        if (!source.reopen()) return false;
+        tell(root_);  // Changes made meanwhile went unseen.
+        return true;
+      }
+    }
+    return false;
   }
 
   void tell(const Path& changed) { (*handler_.access())(changed); }

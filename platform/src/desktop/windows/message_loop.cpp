@@ -1,5 +1,7 @@
 #include "platform/src/desktop/windows/message_loop.h"
 
+#include "platform/src/system/windows/device_notices.h"
+
 namespace nimbrale::platform {
 namespace {
 
@@ -13,12 +15,20 @@ void dispatch(const MSG& message) {
 }  // namespace
 
 SystemResult<void> MessageLoop::open() {
-  return window_.create({.class_name = L"NimbraleLoop", .parent = HWND_MESSAGE}, L"",
-                        [this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-                          if (message != kWake) return std::nullopt;
-                          run_next_task();
-                          return 0;
-                        });
+  TRY(window_.create({.class_name = L"NimbraleLoop", .parent = HWND_MESSAGE}, L"",
+                     [this](UINT message, WPARAM wparam, LPARAM lparam) -> std::optional<LRESULT> {
+                       if (message == WM_DEVICECHANGE) {
+                         take_device_notice(static_cast<DWORD>(wparam),
+                                            reinterpret_cast<const void*>(lparam));
+                         return TRUE;
+                       }
+                       if (message != kWake) return std::nullopt;
+                       run_next_task();
+                       return 0;
+                     }));
+  // The engine runs in this process, and watches roots that may be on a removable disk.
+  send_device_notices_to_window(window_.handle());
+  return {};
 }
 
 void MessageLoop::wake() { PostMessageW(window_.handle(), kWake, 0, 0); }

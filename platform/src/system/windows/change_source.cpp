@@ -1,6 +1,7 @@
 #include "platform/src/system/change_source.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "base/src/text.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/device_notices.h"
 #include "platform/src/system/windows/open.h"
 #include "platform/src/system/windows/wide.h"
 
@@ -22,6 +24,9 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
                            FILE_NOTIFY_CHANGE_SECURITY;
 
 constexpr DWORD kLocalBufferSize = 256 * 1024;
+
+/// How long a removal request waits for the watch to close its handle.
+constexpr DWORD kReleaseLimitMs = 10'000;
 constexpr DWORD kNetworkBufferSize = 64 * 1024;
 
 std::optional<std::tuple<DWORD, DWORD, DWORD>> identity_of(const Handle& item) {
@@ -30,8 +35,8 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> identity_of(const Handle& item) {
   return std::tuple(record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow);
 }
 
-SystemResult<Handle> create_event() {
-  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+SystemResult<Handle> create_event(BOOL manual_reset = TRUE) {
+  Handle event(CreateEventW(nullptr, manual_reset, FALSE, nullptr));
   if (!event) return fail(SystemError::last());
   return event;
 }
@@ -43,29 +48,51 @@ class DirectoryChanges final : public ChangeSource {
       : root_(std::move(root)), left_out_(std::move(left_out)) {}
 
   ~DirectoryChanges() override {
-    if (!pending_) return;
-    // The system writes to the buffer until the request has ended.
-    CancelIoEx(directory_.get(), &request_);
-    (void)await_answer();
+    // A removal request may be waiting for the handle while it holds the registrations.
+    release();
+    registration_.reset();
   }
 
   SystemResult<void> start() {
-    directory_ = TRY(open_existing(root_, FILE_LIST_DIRECTORY, FILE_FLAG_OVERLAPPED));
-    if (!is_directory(root_)) return fail(SystemError::from_code(ERROR_DIRECTORY));
     answered_ = TRY(create_event());
     wake_ = TRY(create_event());
-    return ask();
+    noticed_ = TRY(create_event(FALSE));
+    released_ = TRY(create_event());
+    return open();
   }
 
   News wait_once(std::chrono::milliseconds limit, const std::stop_token& stop) override {
     const std::stop_callback on_stop(stop, [this] { SetEvent(wake_.get()); });
-    const std::array awaited{answered_.get(), wake_.get()};
-    const DWORD outcome = WaitForMultipleObjects(awaited.size(), awaited.data(), FALSE,
-                                                 static_cast<DWORD>(limit.count()));
+    // Once released, the handle is gone, and the request with it.
+    const std::array awaited{noticed_.get(), wake_.get(), answered_.get()};
+    const DWORD count = directory_ ? awaited.size() : awaited.size() - 1;
+    const DWORD outcome =
+        WaitForMultipleObjects(count, awaited.data(), FALSE, static_cast<DWORD>(limit.count()));
     if (outcome == WAIT_FAILED) return News::Died;
-    if (outcome != WAIT_OBJECT_0) return News::None;
+    if (outcome != WAIT_OBJECT_0 + 2) return News::None;
     const News news = news_of(await_answer());
     return news != News::Died && ask() ? news : News::Died;
+  }
+
+  std::optional<VolumeNotice> take_volume_notice() override {
+    const int notice = notice_.exchange(kNoNotice);
+    if (notice == kNoNotice) return std::nullopt;
+    return static_cast<VolumeNotice>(notice);
+  }
+
+  void release() override {
+    if (pending_) {
+      // The system writes to the buffer until the request has ended.
+      CancelIoEx(directory_.get(), &request_);
+      (void)await_answer();
+    }
+    directory_ = Handle();
+    SetEvent(released_.get());
+  }
+
+  SystemResult<void> reopen() override {
+    registration_.reset();
+    return open();
   }
 
   [[nodiscard]] bool root_is_in_place() const override {
@@ -75,6 +102,28 @@ class DirectoryChanges final : public ChangeSource {
   }
 
  private:
+  static constexpr int kNoNotice = -1;
+
+  [[nodiscard]] bool has_volume_notice() const override { return notice_ != kNoNotice; }
+
+  SystemResult<void> open() {
+    directory_ = TRY(open_existing(root_, FILE_LIST_DIRECTORY, FILE_FLAG_OVERLAPPED));
+    if (!is_directory(root_)) return fail(SystemError::from_code(ERROR_DIRECTORY));
+    ResetEvent(released_.get());
+    registration_.emplace(directory_.get(), [this](VolumeNotice notice) { take(notice); });
+    return ask();
+  }
+
+  // On the thread that receives the notices. Windows lets the volume go only once every handle
+  // on it is closed, so a removal request waits for the watch's.
+  void take(VolumeNotice notice) {
+    notice_ = static_cast<int>(notice);
+    SetEvent(noticed_.get());
+    if (notice == VolumeNotice::RemovalRequested) {
+      WaitForSingleObject(released_.get(), kReleaseLimitMs);
+    }
+  }
+
   SystemResult<void> ask() {
     request_ = {.hEvent = answered_.get()};
     auto asked = check(ReadDirectoryChangesW(directory_.get(), buffer_.data(), buffer_size_, TRUE,
@@ -127,6 +176,10 @@ class DirectoryChanges final : public ChangeSource {
   Handle directory_;
   Handle answered_;
   Handle wake_;
+  Handle noticed_;
+  Handle released_;  ///< Set while no handle is open.
+  std::atomic<int> notice_ = kNoNotice;
+  std::optional<NoticeRegistration> registration_;
   OVERLAPPED request_{};
   bool pending_ = false;
   std::vector<DWORD> buffer_ = std::vector<DWORD>(kLocalBufferSize / sizeof(DWORD));

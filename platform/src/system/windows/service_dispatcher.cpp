@@ -4,6 +4,7 @@
 
 #include "base/src/immortal.h"
 #include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/device_notices.h"
 #include "platform/src/system/windows/wide.h"
 
 namespace nimbrale::platform {
@@ -51,7 +52,11 @@ void report(SERVICE_STATUS_HANDLE service, const ServiceStatus& status) {
   SetServiceStatus(service, &native);
 }
 
-DWORD WINAPI on_control(DWORD code, DWORD /*event_type*/, void* /*event*/, void* /*context*/) {
+DWORD WINAPI on_control(DWORD code, DWORD event_type, void* event, void* /*context*/) {
+  if (code == SERVICE_CONTROL_DEVICEEVENT) {
+    take_device_notice(event_type, event);
+    return NO_ERROR;
+  }
   return the_program().handle_control(control_of(code)) ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
 }
 
@@ -59,6 +64,7 @@ void WINAPI on_start(DWORD /*count*/, wchar_t** /*arguments*/) {
   SERVICE_STATUS_HANDLE service =
       RegisterServiceCtrlHandlerExW(to_wide(the_program().name).c_str(), on_control, nullptr);
   if (service == nullptr) return;
+  send_device_notices_to_service(service);
   the_program().main([service](const ServiceStatus& status) { report(service, status); });
 }
 
