@@ -24,10 +24,10 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
                            FILE_NOTIFY_CHANGE_SECURITY;
 
 constexpr DWORD kLocalBufferSize = 256 * 1024;
+constexpr DWORD kNetworkBufferSize = 64 * 1024;
 
 /// How long a removal request waits for the watch to close its handle.
 constexpr DWORD kReleaseLimitMs = 10'000;
-constexpr DWORD kNetworkBufferSize = 64 * 1024;
 
 std::optional<std::tuple<DWORD, DWORD, DWORD>> identity_of(const Handle& item) {
   BY_HANDLE_FILE_INFORMATION record{};
