@@ -25,7 +25,8 @@ class Watcher {
   virtual void unwatch(const Path& root) = 0;
 
   /// False once the watch has died (disk unplugged, root deleted or moved); `watch` sets it up
-  /// anew.
+  /// anew. While the system removes the root's disk, the watch lets go of it and stays, so that
+  /// nothing opens the root again before the outcome.
   [[nodiscard]] virtual bool is_watching(const Path& root) const = 0;
 };
 
