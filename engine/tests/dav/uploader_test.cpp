@@ -97,7 +97,8 @@ TEST_F(Uploads, SendAnEmptyFileAsOneChunk) {
 
 TEST_F(Uploads, StopBetweenChunksAndLeaveThemUntilDeleted) {
   std::stop_source stop;
-  server.inject({"PUT", "id/2"}, Fault::hook([stop](const auto&) mutable { stop.request_stop(); }));
+  server.inject({"PUT", "id/2"},
+                Fault::hook([stop](const auto&) mutable { stop.request_stop(); }).after_handling());
   must_fail_as<EngineError::Cancelled>(
       upload_in_tens(source_of(varied_content(30)), stop.get_token()));
   EXPECT_THAT(remote.uploads().at("id"), ElementsAre(Pair("1", 10), Pair("2", 10)));
