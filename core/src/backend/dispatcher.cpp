@@ -46,7 +46,7 @@ struct Dispatcher {
   }
 
   Answer operator()(const Request::ConfirmDeletions& request) const {
-    parts.runner.confirm_deletions(request.id);
+    TRY(parts.folders.confirm_deletions(request));
     return Json();
   }
 

@@ -67,6 +67,14 @@ TextResult<void> FolderRequests::remove(const Request::RemoveFolder& request) {
   return {};
 }
 
+TextResult<void> FolderRequests::confirm_deletions(const Request::ConfirmDeletions& request) {
+  // The engine only takes note of the id: a window that still shows a removed folder must hear so.
+  TRY(in_folder(session_, request.id, "",
+                [](Engine&, const Folder&) -> EngineResult<void> { return {}; }));
+  runner_.confirm_deletions(request.id);
+  return {};
+}
+
 TextResult<std::vector<RemoteItem>> FolderRequests::list_remote(
     const Request::ListRemote& request) {
   return in_folder(session_, request.id, request.rel, [&](Engine& engine, const Folder& folder) {

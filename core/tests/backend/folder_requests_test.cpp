@@ -230,5 +230,30 @@ TEST_F(FolderRequest, NothingOfARemovedFolderPassesToTheNextOne) {
   EXPECT_THAT(state().folders, SizeIs(1));
 }
 
+TEST_F(FolderRequest, EveryRequestForARemovedFolderSaysSo) {
+  log_in();
+  const FolderId id = protect();
+  must(ask(Request::RemoveFolder{id}));
+  const FolderId other = protect("Photos");
+  backend_->stop_engine(std::chrono::minutes(1));
+  server_.clear_requests();
+
+  for (const Request& request : std::vector<Request>{
+           Request::RemoveFolder{id},
+           Request::ConfirmDeletions{id},
+           Request::ListRemote{id, ""},
+           Request::Restore{id, "a.txt", {}},
+           Request::Versions{id, "a.txt"},
+           Request::RestoreVersion{id, "a.txt", "1", {}},
+           Request::Trash{id},
+           Request::Undelete{id, "a.txt.d1", "a.txt", {}},
+       }) {
+    EXPECT_EQ(must_fail(ask(request)), "ce dossier n'est plus protégé") << request.action.index();
+  }
+  EXPECT_THAT(server_.requests(), IsEmpty());
+  ASSERT_THAT(state().folders, SizeIs(1));
+  EXPECT_EQ(state().folders.at(0).id, other);
+}
+
 }  // namespace
 }  // namespace nimbrale
