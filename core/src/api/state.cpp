@@ -77,7 +77,8 @@ template <>
 constexpr auto kForm<FileError> = record<FileError>("FileError", field<&FileError::rel>("rel"),
                                                     field<&FileError::message>("message"),
                                                     field<&FileError::attempts>("attempts"),
-                                                    field<&FileError::last_at>("last_at"))
+                                                    field<&FileError::last_at>("last_at"),
+                                                    field<&FileError::from_check>("from_check"))
                                       .or_array();
 
 template <>
@@ -95,6 +96,7 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::state>("state"), field<&FolderView::files>("files"),
                        field<&FolderView::bytes>("bytes"),
                        field<&FolderView::error_count>("error_count"),
+                       field<&FolderView::unverified_count>("unverified_count"),
                        field<&FolderView::errors>("errors"),
                        field<&FolderView::last_success_at>("last_success_at"),
                        field<&FolderView::last_verify_at>("last_verify_at"),

@@ -68,7 +68,8 @@ struct FolderView {
   std::int64_t files = 0;
   std::int64_t bytes = 0;
   std::int64_t error_count = 0;
-  std::vector<FileError> errors;  ///< The first few only.
+  std::int64_t unverified_count = 0;  ///< Of `error_count`: sent, but not proved by the check.
+  std::vector<FileError> errors;      ///< The first few only.
   std::optional<std::int64_t> last_success_at;
   std::optional<std::int64_t> last_verify_at;
   std::optional<std::string> last_error;

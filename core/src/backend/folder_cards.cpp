@@ -28,6 +28,7 @@ bool read_counts(Index& index, FolderView& card) {
     card.files = stats->files;
     card.bytes = stats->bytes;
     card.error_count = stats->error_count;
+    card.unverified_count = stats->unverified_count;
   }
   auto errors = index.file_errors(card.id, kErrorsShown);
   if (errors) card.errors = std::move(*errors);

@@ -20,7 +20,8 @@ UiState full_state() {
                           1,
                           2,
                           3,
-                          {{"a.txt", "refusé", 4, 5}},
+                          17,
+                          {{"a.txt", "refusé", 4, 5, true}},
                           6,
                           7,
                           "hier",
@@ -58,10 +59,10 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       json_text(value),
       R"({"account":{"display_name":"Marie","free":-15,"login":"marie","total":14,"used":13},)"
       R"("computer":"PC","connected":true,"folders":[{"busy":true,"bytes":2,"error_count":3,)"
-      R"("errors":[{"attempts":4,"last_at":5,"message":"refusé","rel":"a.txt"}],)"
+      R"("errors":[{"attempts":4,"from_check":true,"last_at":5,"message":"refusé","rel":"a.txt"}],)"
       R"("failure":"échec","files":1,"id":9,"last_error":"hier","last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
-      R"("remote_path":"PC/Docs","state":"root_missing"}],"kind":"serveur",)"
+      R"("remote_path":"PC/Docs","state":"root_missing","unverified_count":17}],"kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"upload","done":10,)"
       R"("rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
       R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true},)"
@@ -90,7 +91,7 @@ TEST(StateJson, ReadsTheOtherAcceptedForms) {
   const std::pair<const char*, const char*> same[] = {
       {"/kind", R"({"serveur":null})"},
       {"/overall", R"(["warn","Titre","Détail"])"},
-      {"/folders/0/errors/0", R"(["a.txt","refusé",4,5])"},
+      {"/folders/0/errors/0", R"(["a.txt","refusé",4,5,true])"},
       {"/live/added_later", R"([{"x":null}])"},
   };
   for (const auto& [pointer, text] : same) {

@@ -35,7 +35,8 @@ FileError read_file_error(SqlRow& row) {
   return {.rel = std::string(row.text()),
           .message = std::string(row.text()),
           .attempts = row.integer(),
-          .last_at = row.integer()};
+          .last_at = row.integer(),
+          .from_check = row.integer() != 0};
 }
 
 UploadRecord read_upload_record(SqlRow& row) {
@@ -209,14 +210,18 @@ EngineResult<FolderStats> Index::stats(FolderId id) {
         stats.files = row.integer();
         stats.bytes = row.integer();
       }));
-  stats.error_count =
-      TRY(conn_.integer("SELECT COUNT(*) FROM file_errors WHERE folder_id=?1", {id}));
+  TRY(conn_.for_each_row(
+      "SELECT COUNT(*), COALESCE(SUM(from_check), 0) FROM file_errors WHERE folder_id=?1", {id},
+      [&](SqlRow& row) {
+        stats.error_count = row.integer();
+        stats.unverified_count = row.integer();
+      }));
   return stats;
 }
 
 EngineResult<std::vector<FileError>> Index::file_errors(FolderId id, std::int64_t limit) {
   return conn_.rows(
-      "SELECT rel, message, attempts, last_at FROM file_errors WHERE folder_id=?1 "
+      "SELECT rel, message, attempts, last_at, from_check FROM file_errors WHERE folder_id=?1 "
       "ORDER BY rel LIMIT ?2",
       {id, limit}, read_file_error);
 }
@@ -242,8 +247,8 @@ EngineResult<void> Index::record_check_error(FolderId id, std::string_view rel,
 
 EngineResult<std::vector<FileError>> Index::check_errors(FolderId id) {
   return conn_.rows(
-      "SELECT rel, message, attempts, last_at FROM file_errors WHERE folder_id=?1 AND from_check=1 "
-      "ORDER BY rel",
+      "SELECT rel, message, attempts, last_at, from_check FROM file_errors "
+      "WHERE folder_id=?1 AND from_check=1 ORDER BY rel",
       {id}, read_file_error);
 }
 

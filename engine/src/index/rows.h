@@ -59,6 +59,7 @@ struct FileError {
   std::string message;
   std::int64_t attempts = 0;
   std::int64_t last_at = 0;
+  bool from_check = false;  ///< The daily check could not prove the copy; it was sent.
 
   friend bool operator==(const FileError&, const FileError&) = default;
 };
@@ -80,6 +81,7 @@ struct FolderStats {
   std::int64_t files = 0;
   std::int64_t bytes = 0;
   std::int64_t error_count = 0;
+  std::int64_t unverified_count = 0;  ///< Those of the errors that come from the daily check.
 };
 
 }  // namespace nimbrale

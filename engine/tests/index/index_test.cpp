@@ -63,6 +63,17 @@ TEST_F(IndexTest, CountsAFilesFailuresUntilItIsSent) {
   EXPECT_THAT(must(index.file_errors(id)), IsEmpty());
 }
 
+TEST_F(IndexTest, TellsTheFilesThatTheCheckCouldNotProveFromThoseNotSent) {
+  must(index.record_check_error(id, "a", "verrouillé"));
+  must(index.record_file_error(id, "b", "refusé"));
+  must(index.record_check_error(id, "b", "verrouillé"));  // a send error is not hidden by a check
+  EXPECT_THAT(must(index.file_errors(id)), ElementsAre(Field(&FileError::from_check, true),
+                                                       Field(&FileError::from_check, false)));
+  const FolderStats stats = must(index.stats(id));
+  EXPECT_EQ(stats.error_count, 2);
+  EXPECT_EQ(stats.unverified_count, 1);
+}
+
 TEST_F(IndexTest, DatesOnlySuccessfulPassesAsSuccesses) {
   must(index.finish_pass(id, FolderState::Partial, "un raté", 0));
   clock.advance(60s);
