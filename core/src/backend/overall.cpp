@@ -105,13 +105,24 @@ Overall outcome_of_last_passes(const Folders& folders) {
                         folder->failure.value_or(folder->last_error.value_or("")))};
   }
   std::int64_t unsent = 0;
-  for (const FolderView& folder : folders) unsent += folder.error_count;
-  if (unsent <= 0) {
-    return {"ok", "Tous vos dossiers sont protégés",
-            "Chaque fichier envoyé est vérifié par Nimbrale."};
+  std::int64_t unverified = 0;
+  for (const FolderView& folder : folders) {
+    unsent += folder.error_count - folder.unverified_count;
+    unverified += folder.unverified_count;
   }
-  return {"warn", fmt::format("{} fichier{} en attente", unsent, unsent == 1 ? "" : "s"),
-          "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement."};
+  const auto s = [](std::int64_t count) { return count == 1 ? "" : "s"; };
+  if (unsent > 0) {
+    return {"warn", fmt::format("{} fichier{} en attente", unsent, s(unsent)),
+            "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement."};
+  }
+  if (unverified > 0) {
+    return {"warn",
+            fmt::format("{} fichier{} non revérifié{}", unverified, s(unverified), s(unverified)),
+            "Ils ont été envoyés, mais Nimbrale n'a pas pu les vérifier de nouveau. La "
+            "vérification sera refaite au prochain contrôle quotidien."};
+  }
+  return {"ok", "Tous vos dossiers sont protégés",
+          "Chaque fichier envoyé est vérifié par Nimbrale."};
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
              folder("C", FolderState::New),          folder("D", FolderState::Ok),
              folder("E", FolderState::RootMissing),  folder("F", FolderState::ConfirmDeletions),
              folder("G", FolderState::QuotaExceeded)};
-  folders[0].error_count = 1;
+  folders[0].error_count = 3;
+  folders[0].unverified_count = 2;  // sent, and waiting for nothing but the next check
   folders[1].error_count = 2;
   folders[1].last_error = "ancienne";
   folders[3].busy = true;
@@ -85,7 +86,11 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
   EXPECT_EQ(verdict(), "warn | 3 fichiers en attente" + later);
   folders.pop_back();
   EXPECT_EQ(verdict(), "warn | 1 fichier en attente" + later);
-  folders[0].error_count = 0;
+  folders[0].error_count = 2;
+  EXPECT_EQ(verdict(),
+            "warn | 2 fichiers non revérifiés | Ils ont été envoyés, mais Nimbrale n'a pas pu les "
+            "vérifier de nouveau. La vérification sera refaite au prochain contrôle quotidien.");
+  folders[0].error_count = folders[0].unverified_count = 0;
   EXPECT_EQ(
       verdict(),
       "ok | Tous vos dossiers sont protégés | Chaque fichier envoyé est vérifié par Nimbrale.");
