@@ -472,6 +472,7 @@ const STATE_PILLS = {
   quota_exceeded: pill("lv-err", "Espace plein"),
 };
 const PAUSED_PILL = pill("lv-warn", "En pause");
+const UNVERIFIED_PILL = pill("lv-warn", "Vérification incomplète");
 
 /** Ids of the folders whose error list the user has unfolded. */
 const openErrors = new Set();
@@ -488,7 +489,7 @@ function folderCard(folder) {
     folderFacts(folder),
     folder.busy && progressLine(state.live.current),
     folderNotice(folder),
-    folder.error_count > 0 && errorList(folder),
+    ...errorLists(folder),
     folder.state !== "root_missing" && folderActions(folder),
   ];
   return html`<article class="folder" data-id="${folder.id}">${parts.filter(Boolean)}</article>`;
@@ -525,6 +526,9 @@ function folderPill(folder) {
   if (folder.busy) return pill("lv-sync", [SPINNER, "Synchronisation"]);
   if (auth_lost) return PAUSED_PILL;
   if (offline_since && folder.state !== "root_missing") return pill("lv-off", "Hors ligne");
+  // Every file is sent; the daily check could not prove some of them again.
+  const onlyUnverified = folder.error_count > 0 && folder.error_count === folder.unverified_count;
+  if (onlyUnverified && ["ok", "partial"].includes(folder.state)) return UNVERIFIED_PILL;
   return folder.state === "ok" ? okFolderPill(folder) : STATE_PILLS[folder.state];
 }
 
@@ -615,11 +619,31 @@ function spaceFullNotice() {
   });
 }
 
-function errorList({ id, error_count: count, errors }) {
+// Files not sent yet, and files sent that the daily check could not prove again: each has its list.
+function errorLists({ id, error_count: count, unverified_count: unverified, errors }) {
+  const unsent = count - unverified;
+  return [
+    unsent > 0 &&
+      errorList(
+        String(id),
+        `${plural(unsent, "fichier")} pas encore ${agree(unsent, "envoyé")}`,
+        errors.filter((error) => !error.from_check),
+      ),
+    unverified > 0 &&
+      errorList(
+        `${id}-check`,
+        `${plural(unverified, "fichier")} ${agree(unverified, "envoyé")} mais pas ` +
+          `${agree(unverified, "revérifié")} sur Nimbrale`,
+        errors.filter((error) => error.from_check),
+      ),
+  ].filter(Boolean);
+}
+
+function errorList(key, heading, errors) {
   const entries = errors.map(({ rel, message }) => html`<li><code>${rel}</code> — ${message}</li>`);
   return html`
-    <details class="errors" data-id="${id}" ${openErrors.has(id) ? "open" : ""}>
-      <summary>${plural(count, "fichier")} pas encore ${agree(count, "envoyé")}</summary>
+    <details class="errors" data-key="${key}" ${openErrors.has(key) ? "open" : ""}>
+      <summary>${heading}</summary>
       <ul>
         ${entries}
       </ul>
@@ -629,9 +653,8 @@ function errorList({ id, error_count: count, errors }) {
 
 function rememberErrorList({ target }) {
   if (!target.matches(".errors")) return;
-  const id = Number(target.dataset.id);
-  if (target.open) openErrors.add(id);
-  else openErrors.delete(id);
+  if (target.open) openErrors.add(target.dataset.key);
+  else openErrors.delete(target.dataset.key);
 }
 
 function folderActions({ id, local_path: path }) {

@@ -117,6 +117,47 @@ pageTest("an error list stays the way the user left it", connected(), async (pag
 });
 
 pageTest(
+  "a file that the check could not prove is not told as unsent",
+  connected(),
+  async (page, program) => {
+    const unsent = fileError("a.txt", "fichier verrouillé");
+    const unproved = fileError(
+      "b.txt",
+      "vérification impossible sur Nimbrale : accès refusé",
+      true,
+    );
+    const show = (error_count, unverified_count, errors) =>
+      program.show(withFolder({ state: "partial", error_count, unverified_count, errors }));
+
+    await show(3, 2, [unsent, unproved]);
+    await sees(
+      page,
+      ".errors",
+      "1 fichier pas encore envoyé",
+      "2 fichiers envoyés mais pas revérifiés sur Nimbrale",
+    );
+    await sees(page, ".folder .pill", "Fichiers en attente");
+    await page.click(".errors:nth-of-type(2) summary");
+    await sees(
+      page,
+      ".errors",
+      "1 fichier pas encore envoyé",
+      "2 fichiers envoyés mais pas revérifiés sur Nimbrale b.txt — vérification impossible sur " +
+        "Nimbrale : accès refusé",
+    );
+
+    await show(1, 1, [unproved]);
+    await sees(
+      page,
+      ".errors",
+      "1 fichier envoyé mais pas revérifié sur Nimbrale b.txt — vérification impossible sur " +
+        "Nimbrale : accès refusé",
+    );
+    await sees(page, ".folder .pill", "Vérification incomplète");
+  },
+);
+
+pageTest(
   "adding a folder is cancelled, refused, then done",
   connected({ folders: [] }),
   async (page, program) => {

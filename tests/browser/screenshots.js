@@ -110,6 +110,35 @@ const SCREENS = {
       await page.locator("#foot").scrollIntoViewIfNeeded();
     },
   ],
+  unverified: [
+    warning(
+      "2 fichiers non revérifiés",
+      "Ils ont été envoyés, mais Nimbrale n'a pas pu les vérifier de nouveau.",
+      {
+        folders: [
+          accounts({
+            state: "partial",
+            error_count: 2,
+            unverified_count: 2,
+            errors: [
+              fileError(
+                "2025/Bilan.pdf",
+                "vérification impossible sur Nimbrale : fichier verrouillé sur Nimbrale",
+                true,
+              ),
+              fileError(
+                "2025/Grand livre.xlsx",
+                "vérification impossible sur Nimbrale : empreinte absente de la réponse",
+                true,
+              ),
+            ],
+          }),
+          documents,
+        ],
+      },
+    ),
+    (page) => page.click(".errors summary"),
+  ],
   confirmation: [healthy, (page) => press(page, "Arrêter la protection", ".folder:first-child")],
   restore: [healthy, openRestore],
   versions: [

@@ -19,6 +19,7 @@ export function folder({ name = "Documents", ...changes } = {}) {
     files: 120,
     bytes: 3 * GIB,
     error_count: 0,
+    unverified_count: 0,
     errors: [],
     last_success_at: NOW - 300,
     last_verify_at: NOW - 3 * HOUR,
@@ -79,7 +80,13 @@ export function disconnected(changes = {}) {
   return connected({ connected: false, account: null, folders: [], overall, ...changes });
 }
 
-export const fileError = (rel, message) => ({ rel, message, attempts: 1, last_at: NOW });
+export const fileError = (rel, message, from_check = false) => ({
+  rel,
+  message,
+  attempts: 1,
+  last_at: NOW,
+  from_check,
+});
 export const remoteDir = (rel) => ({ rel, is_dir: true, size: 0, mtime: NOW });
 export const remoteFile = (rel, size = 2048, mtime = NOW) => ({ rel, is_dir: false, size, mtime });
 export const version = (id, mtime, size = 2048) => ({ id, size, mtime });
