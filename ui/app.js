@@ -703,10 +703,11 @@ async function confirmDeletions({ id, name }, count) {
     true,
   );
   if (!confirmed) return;
-  // The command lets go of all that is missing, which may have grown while the question was open.
+  // The answer names the count it was given for: the connector deletes nothing if it has since
+  // held more. Asking again at once spares the user a confirmation that would change nothing.
   const missing = folderById(id)?.pending_deletions;
   if (missing > count) return confirmDeletions({ id, name }, missing);
-  await call("confirm_deletions", { id });
+  await call("confirm_deletions", { id, count });
   await refresh();
 }
 

@@ -16,7 +16,7 @@ using Commands = ShellTest;
 
 // Enough for every command; each ignores what it does not ask for.
 Json all_arguments(bool elsewhere) {
-  return {{"id", -1},       {"rel", " a/é "}, {"version", "17"},
+  return {{"id", -1},       {"rel", " a/é "}, {"version", "17"},       {"count", 25},
           {"item", "x.d1"}, {"app", 1},       {"elsewhere", elsewhere}};
 }
 
@@ -29,7 +29,7 @@ TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
       R"({"cmd": "add_folder", "path": "choisi"})",
       R"({"cmd": "remove_folder", "id": -1})",
       R"({"cmd": "sync_now"})",
-      R"({"cmd": "confirm_deletions", "id": -1})",
+      R"({"cmd": "confirm_deletions", "count": 25, "id": -1})",
       R"({"cmd": "restart_engine"})",
       R"({"cmd": "list_remote", "id": -1, "rel": " a/é "})",
       R"({"cmd": "restore", "id": -1, "rel": " a/é ", "dest": null})",
@@ -64,6 +64,7 @@ TEST_F(Commands, RejectTheFirstBadArgumentBeforeAnyEffect) {
       {"list_remote", R"({"ID": 3, "rel": ""})", "id", true},
       {"trash", "[3]", "id", true},
       {"trash", "null", "id", true},
+      {"confirm_deletions", R"({"id": 3})", "count", true},
       {"undelete", R"({"id": 3, "elsewhere": true})", "item", true},
       {"restore_version", R"({"id": 3, "rel": ""})", "version", true},
       {"set_autostart", "{}", "enabled", true},

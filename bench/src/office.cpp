@@ -44,6 +44,6 @@ PassContext Office::pass() {
   return {engine, folder, {}, [](const Activity&) {}};
 }
 
-PassReport Office::sync() { return must(sync_pass(pass(), false)); }
+PassReport Office::sync() { return must(sync_pass(pass(), std::nullopt)); }
 
 }  // namespace nimbrale::bench

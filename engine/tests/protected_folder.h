@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,14 @@ class ProtectedFolder : public testing::Test {
   static std::string remote(const std::string& rel) { return join_rel(kRemoteRoot, rel); }
 
   /// These count requests and activities afresh.
-  EngineResult<PassReport> try_sync(bool confirmed = false);
+  /// `confirmed`: the count of deletions that the user was shown and agreed to.
+  EngineResult<PassReport> try_sync(std::optional<std::int64_t> confirmed = std::nullopt);
   EngineResult<VerifyReport> try_verify(std::uint64_t budget = 1'000'000);
-  PassReport sync(bool confirmed = false) { return must(try_sync(confirmed)); }
+  PassReport sync(std::optional<std::int64_t> confirmed = std::nullopt) {
+    return must(try_sync(confirmed));
+  }
+  /// Agrees to the deletions that the folder asks about.
+  PassReport confirm() { return sync(folder().pending_deletions); }
   VerifyReport verify(std::uint64_t budget = 1'000'000) { return must(try_verify(budget)); }
 
   std::size_t requests(const std::string& method = "") const {

@@ -217,7 +217,7 @@ pageTest(
   "a destructive action runs once, and only when confirmed",
   twoFolders,
   async (page, program) => {
-    for (const { label, title, text, yes, command } of [
+    for (const { label, title, text, yes, command, args } of [
       {
         label: "Confirmer les suppressions",
         title: "Confirmer la suppression de 25 fichiers ?",
@@ -226,6 +226,7 @@ pageTest(
           "Nimbrale, d'où vous pourrez encore les récupérer.",
         yes: "Confirmer",
         command: "confirm_deletions",
+        args: { id: 7, count: 25 },
       },
       {
         label: "Arrêter la protection",
@@ -235,6 +236,7 @@ pageTest(
           "dossier ne seront plus protégées.",
         yes: "Arrêter la protection",
         command: "remove_folder",
+        args: { id: 7 },
       },
     ]) {
       await press(page, label, SECOND_CARD);
@@ -246,7 +248,7 @@ pageTest(
       const { polls } = program;
       await press(page, label, SECOND_CARD);
       await press(page, yes, "#confirm");
-      await program.received([command, { id: 7 }]);
+      await program.received([command, args]);
       assert.equal(program.polls, polls + 1);
     }
     await sees(page, "#toast", "« Photos » n'est plus protégé. Ses fichiers restent sur Nimbrale.");
@@ -260,5 +262,5 @@ pageTest("a confirmation covers no more files than it named", twoFolders, async 
   await sees(page, "#confirm-title", "Confirmer la suppression de 120 fichiers ?");
   await program.received();
   await press(page, "Confirmer", "#confirm");
-  await program.received(["confirm_deletions", { id: 7 }]);
+  await program.received(["confirm_deletions", { id: 7, count: 120 }]);
 });

@@ -34,6 +34,13 @@ CommandResult send_for_item(const Shell& shell, const Call& call) {
   return shell.app.call(Action{id, rel});
 }
 
+// The count is the one the user was shown: the engine lets go of no other.
+CommandResult confirm_deletions(const Shell& shell, const Call& call) {
+  const FolderId id = TRY(call.integer("id"));
+  const std::int64_t count = TRY(call.integer("count"));
+  return shell.app.call(Request::ConfirmDeletions{id, count});
+}
+
 constexpr Command kCommands[] = {
     {"get_state", Runs::AsTask, commands::get_state},
     {"login_start", Runs::AsTask, commands::login_start},
@@ -44,7 +51,7 @@ constexpr Command kCommands[] = {
     {"add_folder", Runs::AsTask, commands::add_folder},
     {"remove_folder", Runs::AsTask, send_for_folder<Request::RemoveFolder>},
     {"sync_now", Runs::AsTask, send<Request::SyncNow>},
-    {"confirm_deletions", Runs::AsTask, send_for_folder<Request::ConfirmDeletions>},
+    {"confirm_deletions", Runs::AsTask, confirm_deletions},
     {"restart_engine", Runs::AsTask, send<Request::RestartEngine>},
     {"list_remote", Runs::AsTask, send_for_item<Request::ListRemote>},
     {"restore", Runs::AsTask, commands::restore},

@@ -45,7 +45,8 @@ constexpr auto kForm<Request::SyncNow> = record<Request::SyncNow>("sync_now");
 
 template <>
 constexpr auto kForm<Request::ConfirmDeletions> = record<Request::ConfirmDeletions>(
-    "confirm_deletions", field<&Request::ConfirmDeletions::id>("id"));
+    "confirm_deletions", field<&Request::ConfirmDeletions::id>("id"),
+    field<&Request::ConfirmDeletions::count>("count"));
 
 template <>
 constexpr auto kForm<Request::RestartEngine> = record<Request::RestartEngine>("restart_engine");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -27,8 +28,10 @@ struct Request {
     FolderId id;
   };
   struct SyncNow {};
+  /// `count`: the deletions that the user was shown. Another count held since is not agreed to.
   struct ConfirmDeletions {
     FolderId id;
+    std::int64_t count;
   };
   struct RestartEngine {};
   struct ListRemote {

@@ -133,8 +133,10 @@ void EngineRunner::wake() {
   if (const auto slot = slot_.access(); slot->run) slot->run->control->wake();
 }
 
-void EngineRunner::confirm_deletions(FolderId folder) {
-  if (const auto slot = slot_.access(); slot->run) slot->run->control->confirm_deletions(folder);
+void EngineRunner::confirm_deletions(FolderId folder, std::int64_t count) {
+  if (const auto slot = slot_.access(); slot->run) {
+    slot->run->control->confirm_deletions(folder, count);
+  }
 }
 
 }  // namespace nimbrale

@@ -122,7 +122,7 @@ TEST_P(Journey, DeletesManyFilesOnlyOnceConfirmed) {
   run_until_title("Confirmation demandée");
   EXPECT_TRUE(copy_of("Docs/vieux/0.txt"));
 
-  must(ask(Request::ConfirmDeletions{id}));
+  must(ask(Request::ConfirmDeletions{id, 20}));
   run_until_title(kAllProtected);
   EXPECT_FALSE(copy_of("Docs/vieux/0.txt"));
 }

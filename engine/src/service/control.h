@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <stop_token>
 
@@ -19,9 +20,10 @@ class EngineControl {
   /// Has the folder list reloaded and every folder run at the next tick.
   void wake() { wake_ = true; }
 
-  /// Lets the folder's next sync pass carry out the deletions that were held back.
-  void confirm_deletions(FolderId folder) {
-    confirm_.access()->insert(folder);
+  /// Lets the folder's next sync pass carry out the deletions that were held back, if they are
+  /// still the `count` that the user was shown. A later answer replaces an earlier one.
+  void confirm_deletions(FolderId folder, std::int64_t count) {
+    confirm_.access()->insert_or_assign(folder, count);
     wake();
   }
 
@@ -56,7 +58,15 @@ class EngineControl {
 
   [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
   bool take_wake() { return wake_.exchange(false); }
-  bool take_confirmation(FolderId folder) { return confirm_.access()->erase(folder) > 0; }
+  /// The count of the folder's confirmation, which is spent whatever the pass makes of it.
+  std::optional<std::int64_t> take_confirmation(FolderId folder) {
+    const auto confirm = confirm_.access();
+    const auto found = confirm->find(folder);
+    if (found == confirm->end()) return std::nullopt;
+    const std::int64_t count = found->second;
+    confirm->erase(found);
+    return count;
+  }
 
  private:
   struct Restores {
@@ -64,7 +74,7 @@ class EngineControl {
     std::map<FolderId, std::uint64_t> begun;
   };
 
-  Guarded<std::set<FolderId>> confirm_;
+  Guarded<std::map<FolderId, std::int64_t>> confirm_;
   Guarded<Restores> restores_;
   std::stop_source stop_;
   std::atomic<bool> wake_ = false;

@@ -101,7 +101,7 @@ EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, std::uint64
       engine_, folder, control_.stop_token(),
       [this](const Activity& activity) { observer_({activity}); },
       [this, id = folder.id, restores] { return control_.restores_begun(id) != restores; }};
-  const bool confirmed = control_.take_confirmation(folder.id);
+  const std::optional<std::int64_t> confirmed = control_.take_confirmation(folder.id);
   if (!confirmed && timer_due && verify_due(folder)) {
     VerifyReport report = TRY(verify_pass(pass, config_.verify_budget));
     return EngineEvent{EngineEvent::VerifyFinished{std::move(report), folder.id}};

@@ -14,8 +14,9 @@ constexpr log::Target kLog{"nimbrale_sync::sync"};
 
 class SyncPass {
  public:
-  SyncPass(const PassContext& pass, bool confirmed, std::optional<RemoteTree> listing)
-      : pass_(pass), engine_(pass.engine), confirmed_(confirmed), listing_(std::move(listing)) {}
+  SyncPass(const PassContext& pass, std::optional<std::int64_t> answer,
+           std::optional<RemoteTree> listing)
+      : pass_(pass), engine_(pass.engine), answer_(answer), listing_(std::move(listing)) {}
 
   EngineResult<PassReport> run() {
     pass_.report(Activity::Scan, "");
@@ -66,6 +67,13 @@ class SyncPass {
     return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
       const Folder current = TRY(engine_.index.folder(pass_.folder.id)).value_or(pass_.folder);
       was_holding_ = current.pending_deletions > 0;
+      // An answer to a question that has since been asked again with another count is no answer:
+      // the user has not seen what was added to it.
+      confirmed_ = answer_ == current.pending_deletions;
+      if (answer_ && !confirmed_) {
+        kLog.info("dossier {} : confirmation de {} suppression(s) ignorée, {} en attente",
+                  pass_.folder.id, *answer_, current.pending_deletions);
+      }
       // What went after the question was asked is not part of the answer.
       const RelSet held = confirmed_ ? TRY(engine_.index.held_items(pass_.folder.id)) : RelSet();
       const platform::Path& root = pass_.folder.local_path;
@@ -267,7 +275,8 @@ class SyncPass {
 
   const PassContext& pass_;
   Engine& engine_;
-  bool confirmed_;
+  std::optional<std::int64_t> answer_;
+  bool confirmed_ = false;
   bool was_holding_ = false;
   std::optional<std::int64_t> held_count_;
   std::optional<RemoteTree> listing_;
@@ -299,7 +308,7 @@ std::optional<std::string> message_of(const PassReport& report) {
 
 }  // namespace
 
-EngineResult<PassReport> sync_pass(const PassContext& pass, bool confirmed,
+EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<std::int64_t> confirmed,
                                    std::optional<RemoteTree> listing) {
   SyncPass sync(pass, confirmed, std::move(listing));
   auto report = sync.run();

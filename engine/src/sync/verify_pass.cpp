@@ -32,12 +32,12 @@ class VerifyPass {
 
   EngineResult<VerifyReport> run() && {
     if (!platform::is_directory(pass_.folder.local_path)) {
-      report_.sync = TRY(sync_pass(pass_, false));
+      report_.sync = TRY(sync_pass(pass_, std::nullopt));
       return std::move(report_);
     }
     // No sync pass follows such a failure, so the folder's last state can no longer be vouched for.
     if (auto checked = check_copy(); !checked) return fail(record_failure(pass_, checked.error()));
-    report_.sync = TRY(sync_pass(pass_, false, std::move(listing_)));
+    report_.sync = TRY(sync_pass(pass_, std::nullopt, std::move(listing_)));
     if (failed_check_) return fail(*failed_check_);
     if (report_.sync.state != FolderState::RootMissing) {
       TRY(pass_.record(&Index::set_folder_verified));

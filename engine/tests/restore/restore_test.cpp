@@ -308,7 +308,7 @@ TEST_F(Restoring, UndeletesTheItemOfTheBinNotItsSuccessor) {
   sync();
   remove("f.txt");
   sync();
-  sync(true);
+  confirm();
   write("f.txt", "successeur");
   sync();
 

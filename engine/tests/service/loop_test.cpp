@@ -149,7 +149,7 @@ TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
   sync();
   remove("f");
   sync();
-  control.confirm_deletions(id);
+  control.confirm_deletions(id, 1);
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_THAT(on_server(), IsEmpty());
 

@@ -73,7 +73,7 @@ TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {
   expect_held(2);
   EXPECT_TRUE(cloud.exists(remote("nouveau")));
 
-  EXPECT_EQ(sync(true).deleted, 2U);
+  EXPECT_EQ(confirm().deleted, 2U);
   EXPECT_EQ(folder().state, FolderState::Ok);
   EXPECT_EQ(on_server(), on_disk());
 }
@@ -88,7 +88,7 @@ TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
   expect_held(20);
   for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
 
-  const PassReport confirmed = sync(true);
+  const PassReport confirmed = confirm();
 
   EXPECT_EQ(confirmed.deleted, 20U);
   EXPECT_EQ(requests("DELETE"), 20U);
@@ -100,7 +100,33 @@ TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
             "19 fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
             "Nimbrale");
 
-  EXPECT_EQ(sync(true).deleted, 19U);
+  EXPECT_EQ(confirm().deleted, 19U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+// The window still shows the first count when another pass has asked again with a larger one.
+TEST_F(Deleting, AConfirmationOfAnotherCountThanTheOneHeldDeletesNothing) {
+  engine.mass_delete_min = 20;
+  write_many("a", 20);
+  write_many("b", 19);
+  sync();
+  for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
+  expect_held(20);
+  for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+  expect_held(39);
+
+  EXPECT_EQ(sync(20).deleted, 0U);
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(on_server().size(), 39U);
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+  EXPECT_EQ(folder().pending_deletions, 39);
+  EXPECT_EQ(folder().last_error,
+            "39 fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+            "Nimbrale");
+
+  EXPECT_EQ(sync(39).deleted, 39U);
+  EXPECT_EQ(requests("DELETE"), 39U);
   EXPECT_EQ(folder().state, FolderState::Ok);
   EXPECT_EQ(on_server(), on_disk());
 }
@@ -115,12 +141,12 @@ TEST_F(Deleting, WeighsWhatWentSinceTheQuestionAgainstWhatRemains) {
   for (const char* rel : {"b0", "b1", "neuf0", "neuf1"}) remove(rel);
 
   // Four of nine files would be too few to ask about, but not four of the five that remain.
-  EXPECT_EQ(sync(true).pending_deletions, 4U);
+  EXPECT_EQ(confirm().pending_deletions, 4U);
   EXPECT_EQ(requests("DELETE"), 4U);
 
   write_many("b", 2);
   write("neuf0", "contenu");
-  sync(true);
+  confirm();
   EXPECT_EQ(on_server(), on_disk());
 }
 
@@ -236,7 +262,7 @@ TEST_F(Deleting, ReplacesNothingWhileTheGuardHolds) {
   EXPECT_EQ(on_server(), before);
   EXPECT_THAT(file_errors(), IsEmpty());
 
-  sync(true);
+  confirm();
   EXPECT_EQ(on_server(), on_disk());
 }
 

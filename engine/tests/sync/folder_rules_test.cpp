@@ -51,7 +51,7 @@ TEST_F(FolderRules, NumbersANameCutToTheServersLimitWithinIt) {
     disk.write(rel + "/f", "x");
     const Folder added = must(engine.add_folder(disk.at(rel)));
     const PassContext pass{engine, added, stop.get_token(), [](const Activity&) {}};
-    EXPECT_EQ(must(sync_pass(pass, false)).state, FolderState::Ok);
+    EXPECT_EQ(must(sync_pass(pass, std::nullopt)).state, FolderState::Ok);
     EXPECT_EQ(cloud.read(join_rel(added.remote_path, "f")), "x");
     remote_paths.push_back(added.remote_path);
   }

@@ -60,7 +60,7 @@ class RandomLife : public ProtectedFolder, public testing::WithParamInterface<un
   void run_quiet_pass() {
     if (sync().state == FolderState::ConfirmDeletions) {
       EXPECT_EQ(requests("DELETE"), 0U);
-      sync(true);
+      confirm();
     }
     auto expected = on_disk();
     const std::vector<FileError> unchecked = must(engine.index.check_errors(id));
