@@ -17,6 +17,17 @@ class Deleting : public ProtectedFolder {
     EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
     EXPECT_EQ(requests("DELETE"), 0U);
   }
+
+  /// At the real threshold: 20 of 39 files go and are held, then the other 19 go too.
+  void hold_twenty_then_lose_the_rest() {
+    engine.mass_delete_min = 20;
+    write_many("a", 20);
+    write_many("b", 19);
+    sync();
+    for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
+    expect_held(20);
+    for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+  }
 };
 
 struct GuardCase {
@@ -80,13 +91,7 @@ TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {
 
 // The confirmation may come hours later, when the folder's pass has waited behind another one.
 TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
-  engine.mass_delete_min = 20;
-  write_many("a", 20);
-  write_many("b", 19);
-  sync();
-  for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
-  expect_held(20);
-  for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+  hold_twenty_then_lose_the_rest();
 
   const PassReport confirmed = confirm();
 
@@ -107,13 +112,7 @@ TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
 
 // The window still shows the first count when another pass has asked again with a larger one.
 TEST_F(Deleting, AConfirmationOfAnotherCountThanTheOneHeldDeletesNothing) {
-  engine.mass_delete_min = 20;
-  write_many("a", 20);
-  write_many("b", 19);
-  sync();
-  for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
-  expect_held(20);
-  for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+  hold_twenty_then_lose_the_rest();
   expect_held(39);
 
   EXPECT_EQ(sync(20).deleted, 0U);
