@@ -139,9 +139,13 @@ FailureKind EngineError::kind() const {
   if (is<SpaceFull>()) return FailureKind::Quota;
   // The server is there and says so: nothing is offline.
   if (asked_wait().has_value()) return FailureKind::Other;
+  return is_server_fault() ? FailureKind::Network : FailureKind::Other;
+}
+
+bool EngineError::is_server_fault() const {
+  if (asked_wait().has_value()) return false;
   const auto* http = as<Http>();
-  if (is<Network>() || (http != nullptr && http->status >= 500)) return FailureKind::Network;
-  return FailureKind::Other;
+  return is<Network>() || (http != nullptr && http->status >= 500);
 }
 
 bool EngineError::is_fatal() const {

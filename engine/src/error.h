@@ -86,6 +86,10 @@ class EngineError {
 
   [[nodiscard]] FailureKind kind() const;
 
+  /// The server, or the way to it, failed the request without refusing it: a lost connection or a
+  /// 5xx. Said of one request, it need not hold for the next.
+  [[nodiscard]] bool is_server_fault() const;
+
   /// Whether the next file or folder would fare no better: the connection, the credentials, the
   /// space, the index or the server itself is at fault, the server has asked to wait, or a stop
   /// was requested.

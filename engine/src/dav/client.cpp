@@ -36,9 +36,7 @@ struct DavClient::Parts {
     auto sent = send();
     const auto* http = sent ? nullptr : sent.error().template as<EngineError::Http>();
     if (http == nullptr || http->status != parent_missing) return sent;
-    const std::string_view parent = remote_parent(rel);
-    folders.forget_path(parent);
-    TRY(folders.ensure_dir(parent));
+    TRY(folders.remake_path(remote_parent(rel)));
     return send();
   }
 };
@@ -105,6 +103,8 @@ EngineResult<void> DavClient::ensure_dir(std::string_view rel) {
 }
 
 void DavClient::forget_dir(std::string_view rel) { parts_->folders.forget_dir(rel); }
+
+RelSet DavClient::take_remade_dirs() { return parts_->folders.take_remade(); }
 
 EngineResult<void> DavClient::delete_item(std::string_view rel) {
   return parts_->folders.delete_item(rel);

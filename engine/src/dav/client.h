@@ -16,6 +16,7 @@
 #include "engine/src/dav/login_flow.h"
 #include "engine/src/dav/transfer.h"
 #include "engine/src/error.h"
+#include "engine/src/paths.h"
 
 namespace nimbrale {
 
@@ -68,6 +69,10 @@ class DavClient {
 
   /// For when the folder, and so all below it, may have gone from the server.
   void forget_dir(std::string_view rel);
+
+  /// The folders that had gone from the server and that this client has made again since the last
+  /// call, on its way to a file or a folder: what was sent below them is gone with them.
+  RelSet take_remade_dirs();
 
   /// To the trash bin. An item that is not there counts as deleted.
   EngineResult<void> delete_item(std::string_view rel);

@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::array kRetryWaits = {std::chrono::seconds(2), std::chrono::seconds(8)};
 
+/// What a server that limits its clients gets when it does not say how long to wait: asking again
+/// at once would only be refused again, file after file.
+constexpr std::chrono::seconds kUnstatedWait{60};
+
 /// In seconds, or until a date; a date already past asks for no wait at all.
 std::optional<std::chrono::seconds> retry_after(const platform::HttpResponse& response,
                                                 std::int64_t now) {
@@ -25,6 +29,8 @@ std::optional<std::chrono::seconds> retry_after(const platform::HttpResponse& re
   if (const auto date = parse_http_date(value)) {
     return std::chrono::seconds(std::max<std::int64_t>(*date - now, 0));
   }
+  // A 503 without a wait is an ordinary outage; a 429 always asks for one.
+  if (response.status() == 429) return kUnstatedWait;
   return std::nullopt;
 }
 
@@ -40,11 +46,13 @@ EngineError refusal(const Request& request, platform::HttpResponse& response, st
   return error;
 }
 
-// A server that asks to wait is not asked again at once.
+// A server that asks to wait is not asked again at once. A 500 is tried again too: a proxy gives it
+// for one request that outlasted it as readily as a 504.
 bool may_pass(const EngineError& error) {
   const auto* http = error.as<EngineError::Http>();
+  const auto passing = [](int status) { return status == 500 || (status >= 502 && status <= 504); };
   return error.is<EngineError::Network>() ||
-         (http != nullptr && http->status >= 502 && http->status <= 504 && !http->retry_after);
+         (http != nullptr && passing(http->status) && !http->retry_after);
 }
 
 EngineResult<Response> judge(const Request& request, platform::HttpResult<Response> outcome,

@@ -53,8 +53,8 @@ class Requester {
   [[nodiscard]] const Addresses& addresses() const { return addresses_; }
   [[nodiscard]] const DownloadLimits& download_limits() const { return download_limits_; }
 
-  /// Gives an answer with one of the request's success statuses. Transport failures and 502 to
-  /// 504 get three attempts in all.
+  /// Gives an answer with one of the request's success statuses. Transport failures, 500 and 502
+  /// to 504 get three attempts in all.
   EngineResult<Response> send_with_retry(const Request& request) const;
 
   /// One attempt, for a request whose failure the caller looks into before trying again.

@@ -165,15 +165,25 @@ EngineResult<void> Index::for_each_entry(FolderId id, const EntryVisitor& visit)
 }
 
 EngineResult<void> Index::put_entry(FolderId id, std::string_view rel, const Entry& entry) {
-  TRY(conn_.execute(
+  TRY(write_entry(id, rel, entry));
+  return clear_file_error(id, rel);
+}
+
+EngineResult<void> Index::renew_entry(FolderId id, std::string_view rel, const Entry& entry) {
+  TRY(write_entry(id, rel, entry));
+  return conn_.execute("DELETE FROM file_errors WHERE folder_id=?1 AND rel=?2 AND from_check=0",
+                       {id, rel});
+}
+
+EngineResult<void> Index::write_entry(FolderId id, std::string_view rel, const Entry& entry) {
+  return conn_.execute(
       "INSERT INTO entries(folder_id, rel, is_dir, size, mtime_ns, sha256, fileid, synced_at, "
       "verified_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
       "ON CONFLICT(folder_id, rel) DO UPDATE SET is_dir=excluded.is_dir, size=excluded.size, "
       "mtime_ns=excluded.mtime_ns, sha256=excluded.sha256, fileid=excluded.fileid, "
       "synced_at=excluded.synced_at, verified_at=excluded.verified_at",
       {id, rel, entry.is_dir ? 1 : 0, entry.size, entry.mtime_ns, entry.sha256, entry.fileid,
-       clock_->now_unix_secs(), entry.verified_at}));
-  return clear_file_error(id, rel);
+       clock_->now_unix_secs(), entry.verified_at});
 }
 
 EngineResult<void> Index::set_verified(FolderId id, std::string_view rel) {

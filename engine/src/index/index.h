@@ -75,6 +75,9 @@ class Index {
 
   /// Also clears the file's error.
   EngineResult<void> put_entry(FolderId id, std::string_view rel, const Entry& entry);
+  /// As `put_entry` for a file found with the content that was recorded, whose copy nothing has
+  /// proved since: an error of the check stays.
+  EngineResult<void> renew_entry(FolderId id, std::string_view rel, const Entry& entry);
   /// Also clears the file's check error.
   EngineResult<void> set_verified(FolderId id, std::string_view rel);
   EngineResult<void> set_in_doubt(FolderId id, std::string_view rel);
@@ -106,6 +109,7 @@ class Index {
  private:
   friend EngineResult<Index> open_index(const platform::Path& path, const Clock& clock);
   Index(Database conn, const Clock& clock);
+  EngineResult<void> write_entry(FolderId id, std::string_view rel, const Entry& entry);
 
   std::optional<platform::FileLock> lock_;
   Database conn_;

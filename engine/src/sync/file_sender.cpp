@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/src/text.h"
+#include "engine/src/sync/file_failure.h"
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/random.h"
 
@@ -79,10 +80,13 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
   Outcome outcome = Outcome::Uploaded;
   if (file.known && file.known->sha256 == source.sha256 &&
       file.known->mtime_ns != Entry::kInDoubt) {
-    outcome = Outcome::Unchanged;
     entry.fileid = file.known->fileid;
     entry.verified_at = file.known->verified_at;
-  } else if (remote_match(remote, source)) {
+    // Finding the same content on the disk says nothing of the copy on the server.
+    TRY(pass_.record(&Index::renew_entry, item.rel, entry));
+    return Outcome::Unchanged;
+  }
+  if (remote_match(remote, source)) {
     outcome = Outcome::Adopted;
     entry.fileid = remote->fileid;
   } else {
@@ -91,8 +95,13 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
     if (file.known) TRY(pass_.record(&Index::set_in_doubt, item.rel));
     entry.fileid = listed_fileid(TRY(upload(item, source)));
     TRY(check_unchanged(source.path, item.state));
-    entry.verified_at = TRY(verify(item, source));
     if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
+    auto proved = verify(item, source);
+    if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
+        !proved.error().is<EngineError::Cancelled>()) {
+      return record_unproven(item, std::move(entry), proved.error());
+    }
+    entry.verified_at = TRY(std::move(proved));
   }
   TRY(pass_.record(&Index::put_entry, item.rel, entry));
   return outcome;
@@ -144,6 +153,17 @@ EngineResult<std::string> FileSender::upload_id_for(const ScannedItem& item,
   }
   TRY(pass_.record(&Index::save_upload, item.rel, fresh));
   return fresh.upload_id;
+}
+
+// The content is on the server, and only its proof is missing: sending it again would cost the
+// whole file for what one more re-hash can tell.
+EngineResult<FileSender::Outcome> FileSender::record_unproven(const ScannedItem& item, Entry entry,
+                                                              const EngineError& error) {
+  entry.verified_at.reset();
+  TRY(pass_.record(&Index::put_entry, item.rel, entry));
+  TRY(pass_.record(&Index::record_check_error, item.rel, unproven_text(error)));
+  if (ends_the_pass(pass_, error)) return fail(error);
+  return Outcome::Unproven;
 }
 
 EngineResult<std::optional<std::int64_t>> FileSender::verify(const ScannedItem& item,

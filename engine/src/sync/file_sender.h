@@ -13,7 +13,8 @@ namespace nimbrale {
 class FileSender {
  public:
   /// `Vanished`: deleted or renamed since the scan, which the next pass will treat as such.
-  enum class Outcome { Unchanged, Adopted, Uploaded, Vanished };
+  /// `Unproven`: sent, and recorded with an error of the check, as the server did not re-hash it.
+  enum class Outcome { Unchanged, Adopted, Uploaded, Unproven, Vanished };
 
   FileSender(const PassContext& pass, const LocalScan& scan) : pass_(pass), scan_(scan) {}
 
@@ -31,6 +32,8 @@ class FileSender {
   EngineResult<std::string> upload_id_for(const ScannedItem& item, const UploadSource& source);
   EngineResult<std::optional<std::int64_t>> verify(const ScannedItem& item,
                                                    const UploadSource& source);
+  EngineResult<Outcome> record_unproven(const ScannedItem& item, Entry entry,
+                                        const EngineError& error);
 
   const PassContext& pass_;
   const LocalScan& scan_;

@@ -2,9 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "base/src/log.h"
+#include "base/src/text.h"
 #include "engine/src/scan/refused_names.h"
 #include "engine/src/sync/changes.h"
+#include "engine/src/sync/file_failure.h"
 #include "engine/src/sync/file_sender.h"
 
 namespace nimbrale {
@@ -54,6 +59,7 @@ class SyncPass {
     TRY(look_at_server());
     TRY(clear_replaced_items());
     TRY(create_directories());
+    TRY(take_lost_folders());
     TRY(record_unreadable_items());
     TRY(send_changed_files());
     if (refused_directory_) return fail(*refused_directory_);
@@ -190,20 +196,74 @@ class SyncPass {
     report_.unchanged = changes_.unchanged_files;
     FileSender sender(pass_, scan_);
     for (const ChangedFile& file : changes_.files) {
-      const ScannedItem& item = *file.item;
-      if (rel_is_within_any(item.rel, blocked_)) continue;
-      TRY(pass_.checkpoint());
-      TRY(sender.check_space(item.state.size));
-      const auto outcome = sender.send(file, changes_.index_is_empty ? listed(item.rel) : nullptr);
-      if (outcome) {
-        count(*outcome, item.state.size);
-      } else if (outcome.error().is_fatal()) {
-        return fail(outcome.error());
-      } else {
-        TRY(record_file_error(item.rel, outcome.error()));
+      TRY(send_file(sender, file));
+      TRY(take_lost_folders());
+    }
+    while (!lost_files_.empty()) {
+      const ChangedFile file = std::move(lost_files_.front());
+      lost_files_.pop_front();
+      TRY(send_file(sender, file));
+      TRY(take_lost_folders());
+    }
+    return {};
+  }
+
+  EngineResult<void> send_file(FileSender& sender, const ChangedFile& file) {
+    const ScannedItem& item = *file.item;
+    if (rel_is_within_any(item.rel, blocked_)) return {};
+    TRY(pass_.checkpoint());
+    TRY(sender.check_space(item.state.size));
+    const auto outcome = sender.send(file, changes_.index_is_empty ? listed(item.rel) : nullptr);
+    if (outcome) {
+      count(*outcome, item.state.size);
+      return {};
+    }
+    if (ends_the_pass(pass_, outcome.error())) return fail(outcome.error());
+    return record_file_error(item.rel, outcome.error());
+  }
+
+  // A folder that the server held has gone from it, with all that was sent below it: what the
+  // index holds there is sent again in this pass, though nothing changed it on the disk. It is in
+  // doubt meanwhile, so that a pass cut short leaves it to the next one.
+  EngineResult<void> take_lost_folders() {
+    const std::string_view root = trim(pass_.folder.remote_path, "/");
+    for (const std::string& remote : engine_.cloud.take_remade_dirs()) {
+      if (rel_is_within(root, remote)) {
+        TRY(send_again_below(""));
+      } else if (rel_is_within(remote, root)) {
+        TRY(send_again_below(std::string_view(remote).substr(root.size() + 1)));
       }
     }
     return {};
+  }
+
+  EngineResult<void> send_again_below(std::string_view lost) {
+    kLog.info("dossier {} : « {} » a disparu de Nimbrale, son contenu est renvoyé", pass_.folder.id,
+              lost);
+    if (pending_.empty()) {
+      for (const ChangedFile& file : changes_.files) pending_.insert(file.item->rel);
+    }
+    const auto entries = TRY(engine_.index.entries(pass_.folder.id));
+    for (const auto& [rel, entry] : entries) {
+      if (!rel_is_within(rel, lost) || rel_is_within_any(rel, blocked_)) continue;
+      const ScannedItem* item = scanned(rel);
+      if (item == nullptr || item->state.is_dir != entry.is_dir) continue;
+      if (entry.is_dir) {
+        TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
+        continue;
+      }
+      if (!pending_.insert(rel).second) continue;
+      TRY(pass_.record(&Index::set_in_doubt, rel));
+      auto known = std::make_unique<Entry>(entry);
+      known->mtime_ns = Entry::kInDoubt;
+      lost_files_.push_back({item, std::move(known)});
+    }
+    return {};
+  }
+
+  [[nodiscard]] const ScannedItem* scanned(std::string_view rel) const {
+    const auto found = std::ranges::lower_bound(scan_.entries, rel, {}, &ScannedItem::rel);
+    return found != scan_.entries.end() && found->rel == rel ? &*found : nullptr;
   }
 
   void count(FileSender::Outcome outcome, std::uint64_t size) {
@@ -215,6 +275,7 @@ class SyncPass {
         ++report_.adopted;
         break;
       case FileSender::Outcome::Uploaded:
+      case FileSender::Outcome::Unproven:
         ++report_.uploaded;
         report_.uploaded_bytes += size;
         break;
@@ -283,6 +344,9 @@ class SyncPass {
   LocalScan scan_;
   Changes changes_;
   RelSet blocked_;  ///< Nothing can be sent to or below these in this pass.
+  /// Unchanged on the disk, and lost with a folder on the server.
+  std::deque<ChangedFile> lost_files_;
+  RelSet pending_;  ///< The files that this pass sends, once a folder is found lost.
   std::optional<EngineError> refused_directory_;
   PassReport report_;
 };

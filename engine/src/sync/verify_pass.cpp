@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/src/log.h"
+#include "engine/src/sync/file_failure.h"
 #include "engine/src/sync/sync_pass.h"
 #include "platform/src/system/file_system.h"
 
@@ -54,7 +55,10 @@ class VerifyPass {
     const Entries entries = TRY(pass_.engine.index.entries(pass_.folder.id));
     TRY(list_server());
     auto checked = check_contents(TRY(compare(entries)));
-    if (checked || checked.error().is<EngineError::Cancelled>()) return checked;
+    // A server that asks to be left alone is not sent the sync pass either.
+    if (checked || checked.error().is<EngineError::Cancelled>() || checked.error().asked_wait()) {
+      return checked;
+    }
     // The pass will fail, but only after its sync pass: every timed pass is a verify pass until one
     // succeeds, so a server out of reach for its checks would otherwise stop the backup too.
     failed_check_ = checked.error();
@@ -95,8 +99,11 @@ class VerifyPass {
   }
 
   EngineResult<void> check_contents(Candidates candidates) {
-    std::ranges::stable_sort(candidates, {},
-                             [](const auto* file) { return file->second.verified_at.value_or(0); });
+    // A proof dated ahead of the clock tells nothing of when it was made.
+    const std::int64_t now = pass_.engine.clock.now_unix_secs();
+    std::ranges::stable_sort(candidates, {}, [now](const auto* file) {
+      return past_or_never(file->second.verified_at.value_or(0), now);
+    });
     for (const auto* file : candidates) {
       if (report_.content_bytes >= budget_) break;
       TRY(check_content(file->first, file->second));
@@ -110,7 +117,9 @@ class VerifyPass {
     auto checksum = cloud_.server_checksum(pass_.remote_path(rel));
     // One copy that the server will not re-hash must not keep the others from being proved. Never
     // proved, it comes first again at the next check.
-    if (!checksum && !checksum.error().is_fatal()) return record_unchecked(rel, checksum.error());
+    if (!checksum && !ends_the_pass(pass_, checksum.error())) {
+      return record_unchecked(rel, checksum.error());
+    }
     const std::string actual = TRY(std::move(checksum));
     report_.content_bytes += static_cast<std::uint64_t>(entry.size);
     ++report_.content_checked;
@@ -123,8 +132,7 @@ class VerifyPass {
 
   EngineResult<void> record_unchecked(const std::string& rel, const EngineError& error) {
     kLog.warn("{} : {}", rel, error.text());
-    report_.unchecked.emplace_back(
-        rel, fmt::format("vérification impossible sur Nimbrale : {}", error.user_message()));
+    report_.unchecked.emplace_back(rel, unproven_text(error));
     return pass_.record(&Index::record_check_error, rel, report_.unchecked.back().second);
   }
 

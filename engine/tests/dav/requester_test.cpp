@@ -51,7 +51,7 @@ TEST_F(Requests, OutlastAShortOutage) {
 
 TEST_F(Requests, GiveUpWithTheThirdFailure) {
   server.inject({"DELETE"}, Fault::cut().once());
-  server.inject({"DELETE"}, Fault::status(502).once());
+  server.inject({"DELETE"}, Fault::status(500).once());
   server.inject({"DELETE"}, Fault::answer(504, "<s:message>Trop lent</s:message>"));
   EXPECT_EQ(must_fail(client.delete_item("a")).text(), "DELETE a : réponse 504 (Trop lent)");
   EXPECT_THAT(clock.sleeps(), ElementsAre(2s, 8s));
@@ -62,7 +62,6 @@ TEST_F(Requests, AreNotRepeatedWhenThatCannotHelp) {
   const std::pair<int, const char*> cases[] = {
       {401, "identifiants refusés par Nimbrale (reconnectez-vous)"},
       {507, "espace Nimbrale plein"},
-      {500, "DELETE a : réponse 500"},
       {429, "DELETE a : réponse 429"},
       {302, "DELETE a : réponse 302"},
       {200, "DELETE a : réponse 200"},

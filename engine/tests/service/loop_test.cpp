@@ -109,7 +109,7 @@ TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
 
 TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
   add_second_folder();
-  server.inject({"PROPFIND", "Docs"}, Fault::status(500).once());
+  server.inject({"PROPFIND", "Docs"}, Fault::status(500).times(3));
   EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
   EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
 
@@ -137,6 +137,27 @@ TEST_F(Loop, LeavesAServerThatAsksToWaitAloneForAsLongAsItAsks) {
 
     EXPECT_THAT(tick_after(0s), ElementsAre(fmt::format("failed 1 for {}", delay)));
     EXPECT_THAT(tick_after(std::chrono::seconds(delay) - 1s), ElementsAre("idle"));
+    EXPECT_EQ(server.requests({"PUT"}).size(), 1U);
+    EXPECT_EQ(folder().last_error,
+              "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard");
+    EXPECT_THAT(file_errors(), IsEmpty());
+  }
+}
+
+// Asked again at once, it would refuse each of the other files in turn.
+TEST_F(Loop, LeavesAServerThatAsksToWaitWithoutSayingHowLongAloneForAMinute) {
+  write_many("f", 30);
+  for (const char* after : {"", "1.5", "99999999999999999999"}) {
+    SCOPED_TRACE(after);
+    server.clear_faults();
+    server.clear_requests();
+    devserver::Headers headers;
+    if (*after != '\0') headers.emplace_back("Retry-After", after);
+    server.inject({"PUT"}, Fault::answer(429, "", headers));
+    control.wake();
+
+    EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
+    EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
     EXPECT_EQ(server.requests({"PUT"}).size(), 1U);
     EXPECT_EQ(folder().last_error,
               "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard");

@@ -171,7 +171,7 @@ TEST_F(Deleting, KeepsHoldingUntilTheLastFileIsBack) {
   expect_held(1);
 
   write("neuf", "x");
-  server.inject({"PUT"}, devserver::Fault::status(500).once());
+  server.inject({"PUT"}, devserver::Fault::status(507).once());
   must_fail(try_sync());
   expect_held(1);
 
@@ -185,7 +185,7 @@ TEST_F(Deleting, KeepsHoldingWhenThePassThatAskedIsCutShort) {
   sync();
   for (const char* rel : {"f0", "f1", "f2"}) remove(rel);
   write_many("chiffré", 5);
-  server.inject({"PUT"}, devserver::Fault::status(500).skipping(4).once());
+  server.inject({"PUT"}, devserver::Fault::status(507).skipping(4).once());
   must_fail(try_sync());
 
   // With the four files just sent, the three missing ones are no longer over half.

@@ -62,7 +62,7 @@ TEST_F(FolderRules, NumbersANameCutToTheServersLimitWithinIt) {
 TEST_F(FolderRules, RemovalDropsPendingUploadsEvenWhenTheServerRefuses) {
   must(engine.index.save_upload(id, "a", {"nbrl-a", 1, 1, "00"}));
   must(engine.index.save_upload(id, "b", {"nbrl-b", 1, 1, "00"}));
-  server.inject({"DELETE"}, devserver::Fault::status(500));
+  server.inject({"DELETE"}, devserver::Fault::status(403));
 
   must(engine.remove_folder(id));
 

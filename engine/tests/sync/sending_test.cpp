@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "engine/tests/protected_folder.h"
 #include "platform/testing/unreadable.h"
 #include "tests/support/log_capture.h"
@@ -190,13 +192,78 @@ TEST_F(Sending, SendsAgainAFileThatIsPutBackAfterAnUnconfirmedUpload) {
   disk.write(local("f"), "bon", 1'500'000'000);
   sync();
   write("f", "mauvais");
-  server.inject({"PATCH"}, Fault::status(500).once());
-  must_fail(try_sync());
+  const auto failing = server.inject({"PATCH"}, Fault::status(500));
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  failing.clear();
 
   disk.write(local("f"), "bon", 1'500'000'000);
   sync();
 
   EXPECT_EQ(on_server(), on_disk());
+}
+
+TEST_F(Sending, SendsTheOthersPastAFileThatTheServerFailsAtEveryTry) {
+  for (const char* rel : {"a.txt", "b.txt", "c.txt"}) write(rel, "avant");
+  sync();
+  write("b.txt", "après");
+  write("c.txt", "après");
+  server.inject({"PUT", "b.txt"}, Fault::status(500));
+
+  const PassReport report = sync();
+
+  EXPECT_THAT(report.errors,
+              ElementsAre(Pair("b.txt",
+                               "Nimbrale est momentanément indisponible (code 500), nouvel essai "
+                               "plus tard")));
+  EXPECT_EQ(report.uploaded, 1U);
+  EXPECT_EQ(cloud.read(remote("c.txt")), "après");
+  EXPECT_EQ(requests("PUT"), 4U);
+  EXPECT_EQ(folder().state, FolderState::Partial);
+}
+
+// The content is on the server: only its proof is missing, and that is all that is asked again.
+TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) {
+  for (const int status : {504, 500}) {
+    SCOPED_TRACE(status);
+    const std::string rel = fmt::format("nouveau {}", status);
+    write(rel, std::string(3 << 20, 'n'));
+    const auto failing = server.inject({"PATCH", rel}, Fault::status(status));
+
+    const PassReport report = sync();
+
+    const auto unproven = ElementsAre(
+        Pair(rel, fmt::format("vérification impossible sur Nimbrale : Nimbrale est momentanément "
+                              "indisponible (code {}), nouvel essai plus tard",
+                              status)));
+    EXPECT_THAT(report.unverified, unproven);
+    EXPECT_THAT(report.errors, IsEmpty());
+    EXPECT_EQ(folder().state, FolderState::Partial);
+    EXPECT_EQ(sync().state, FolderState::Partial);
+    EXPECT_EQ(requests("PUT"), 0U);
+
+    failing.clear();
+    clock.advance(std::chrono::hours(24));
+    must(try_verify());
+    EXPECT_EQ(requests("PUT"), 0U);
+    EXPECT_EQ(folder().state, FolderState::Ok);
+    EXPECT_EQ(on_server(), on_disk());
+  }
+}
+
+// The server answers no request once the file is stored: the pass ends, and the content stays
+// recorded as sent though unproven.
+TEST_F(Sending, EndsWhenTheServerStopsAnsweringAfterAnUploadAndDoesNotSendItAgain) {
+  write("déjà", "contenu");
+  sync();
+  write("f", "contenu");
+  server.inject({"PATCH"}, Fault::status(504));
+  server.inject({"PROPFIND"}, Fault::status(504));
+
+  EXPECT_EQ(must_fail(try_sync()).kind(), FailureKind::Network);
+
+  server.clear_faults();
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(requests("PUT"), 0U);
 }
 
 TEST_F(Sending, SaysSoWhileADirectoryCannotBeReadAndDeletesNothingOfIt) {
@@ -320,6 +387,30 @@ TEST_F(Sending, MakesAgainAFolderThatWasDeletedOnTheServer) {
 
     EXPECT_EQ(folder().state, FolderState::Ok);
     EXPECT_EQ(on_server(), on_disk());
+  }
+}
+
+TEST_F(Sending, SendsAgainAllThatAFolderDeletedOnTheServerHeld) {
+  int made = 0;
+  const std::function<void()> changes[] = {
+      [&] { write("Projets/plan.txt", "plan modifié"); },
+      [&] { disk.mkdir(local(fmt::format("Projets/neuf {}", ++made))); },
+  };
+  for (const std::uint64_t chunks : {std::uint64_t{1} << 30, std::uint64_t{4}}) {
+    use_chunks_of(chunks);
+    for (const auto& change : changes) {
+      write("Projets/plan.txt", "plan");
+      write("Projets/budget.xlsx", "budget");
+      write("Projets/sous/devis.pdf", "devis");
+      disk.mkdir(local("Projets/sous/vide"));
+      sync();
+      cloud.remove(remote("Projets"));
+      change();
+
+      EXPECT_EQ(sync().state, FolderState::Ok);
+
+      EXPECT_EQ(on_server(), on_disk());
+    }
   }
 }
 

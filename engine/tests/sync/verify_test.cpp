@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "engine/tests/protected_folder.h"
 
 namespace nimbrale {
@@ -92,7 +94,8 @@ TEST_F(Verifying, GoesOnPastAFileThatTheServerWillNotRehash) {
   EXPECT_EQ(folder().last_error, "1 fichier(s) non vérifié(s) sur Nimbrale");
   EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
 
-  // Until a check proves the copy, whatever the passes in between.
+  // Until a check proves the copy, whatever the passes in between, and though the file is touched.
+  write("bloqué", "1234");
   EXPECT_EQ(sync().state, FolderState::Partial);
   EXPECT_THAT(file_errors(), unchecked);
   clock.advance(24h);
@@ -103,6 +106,53 @@ TEST_F(Verifying, GoesOnPastAFileThatTheServerWillNotRehash) {
   EXPECT_THAT(file_errors(), testing::IsEmpty());
 }
 
+// A proxy that gives up on one large file answers so, while the server answers all the rest.
+TEST_F(Verifying, GoesOnPastAFileWhoseRehashFailsWhileTheServerAnswers) {
+  for (const int status : {504, 500}) {
+    SCOPED_TRACE(status);
+    for (const char* rel : {"a", "b", "c"}) write(rel, "1234");
+    sync();
+    cloud.corrupt(remote("b"));
+    const auto failing = server.inject({"PATCH", "Docs/a"}, devserver::Fault::status(status));
+
+    const VerifyReport report = verify();
+
+    EXPECT_THAT(report.discrepancies, ElementsAre(Pair("b", "empreinte différente sur Nimbrale")));
+    EXPECT_EQ(report.content_checked, 2U);
+    EXPECT_EQ(report.sync.uploaded, 1U);
+    EXPECT_EQ(on_server(), on_disk());
+    EXPECT_EQ(server.requests({"PATCH", "Docs/a"}).size(), 3U);
+    EXPECT_THAT(file_errors(),
+                ElementsAre(Field(&FileError::message,
+                                  fmt::format("vérification impossible sur Nimbrale : Nimbrale est "
+                                              "momentanément indisponible (code {}), nouvel essai "
+                                              "plus tard",
+                                              status))));
+    EXPECT_EQ(folder().state, FolderState::Partial);
+    EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
+
+    failing.clear();
+    clock.advance(24h);
+    verify();
+    EXPECT_THAT(file_errors(), testing::IsEmpty());
+  }
+}
+
+TEST_F(Verifying, ChecksAFileProvedWhileTheDateWasAheadFirst) {
+  constexpr auto kThreeYears = std::chrono::hours(24 * 365 * 3);
+  write_many("f", 3);
+  sync();
+  clock.move_date(kThreeYears);
+  write("f0", "autre");
+  sync();
+  clock.move_date(-kThreeYears);
+  clock.advance(24h);
+
+  EXPECT_EQ(verify(1).content_checked, 1U);
+
+  EXPECT_EQ(activities.front().rel, "f0");
+}
+
 TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   write("bloqué", "x");
   write("perdu", "x");
@@ -110,6 +160,8 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   cloud.remove(remote("perdu"));
   write("nouveau", "x");
   server.inject({"PATCH", "bloqué"}, devserver::Fault::status(500));
+  // Past the listing, the server answers no question about the folder either.
+  server.inject({"PROPFIND"}, devserver::Fault::status(500).skipping(1));
 
   EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Http>());
 

@@ -1,0 +1,31 @@
+#include "engine/src/sync/file_failure.h"
+
+#include <fmt/core.h>
+
+#include "base/src/log.h"
+
+namespace nimbrale {
+namespace {
+
+constexpr log::Target kLog{"nimbrale_sync::sync"};
+
+bool server_answers(const PassContext& pass) {
+  DavClient& cloud = pass.engine.cloud;
+  return cloud.propfind(cloud.file_url(pass.folder.remote_path), Depth::Item).has_value();
+}
+
+}  // namespace
+
+bool ends_the_pass(const PassContext& pass, const EngineError& error) {
+  if (!error.is_fatal()) return false;
+  if (!error.is_server_fault() || pass.stop.stop_requested()) return true;
+  if (!server_answers(pass)) return true;
+  kLog.info("dossier {} : Nimbrale répond, l'échec ne concerne que ce fichier", pass.folder.id);
+  return false;
+}
+
+std::string unproven_text(const EngineError& error) {
+  return fmt::format("vérification impossible sur Nimbrale : {}", error.user_message());
+}
+
+}  // namespace nimbrale
