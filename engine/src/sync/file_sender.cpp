@@ -155,6 +155,21 @@ EngineResult<std::string> FileSender::upload_id_for(const ScannedItem& item,
   return fresh.upload_id;
 }
 
+EngineResult<bool> FileSender::prove(const std::string& rel, const Entry& entry) {
+  pass_.report(Activity::Verify, rel);
+  auto checksum = pass_.engine.cloud.server_checksum(pass_.remote_path(rel));
+  if (checksum) {
+    if (*checksum != entry.sha256) return false;
+    TRY(pass_.record(&Index::set_verified, rel));
+    return true;
+  }
+  const auto* http = checksum.error().as<EngineError::Http>();
+  if (http != nullptr && http->status == 404) return false;
+  if (ends_the_pass(pass_, checksum.error())) return fail(std::move(checksum.error()));
+  TRY(pass_.record(&Index::record_check_error, rel, unproven_text(checksum.error())));
+  return true;
+}
+
 // The content is on the server, and only its proof is missing: sending it again would cost the
 // whole file for what one more re-hash can tell.
 EngineResult<FileSender::Outcome> FileSender::record_unproven(const ScannedItem& item, Entry entry,

@@ -24,6 +24,11 @@ class FileSender {
   /// `remote` is what the server already holds at the file's place, when that is worth adopting.
   EngineResult<Outcome> send(const ChangedFile& file, const DavEntry* remote);
 
+  /// Has the server re-hash a copy recorded with an error of the check, unchanged on the disk.
+  /// Gives false when the copy is not what `entry` says, and the file must be sent again; a
+  /// re-hash that fails again is recorded as the check's error.
+  EngineResult<bool> prove(const std::string& rel, const Entry& entry);
+
  private:
   EngineResult<Outcome> send_present(const ChangedFile& file, const DavEntry* remote);
   EngineResult<UploadSource> hash(const ScannedItem& item);

@@ -17,6 +17,11 @@ namespace {
 
 constexpr log::Target kLog{"nimbrale_sync::sync"};
 
+/// The re-hashes of one unproven copy, the first failure included, that passes ask for, and how
+/// long after the last one: a re-hash that a proxy cuts off lasts as long every time.
+constexpr std::int64_t kProofAttempts = 3;
+constexpr std::int64_t kProofIntervalSecs = 600;
+
 class SyncPass {
  public:
   SyncPass(const PassContext& pass, std::optional<std::int64_t> answer,
@@ -61,7 +66,9 @@ class SyncPass {
     TRY(create_directories());
     TRY(take_lost_folders());
     TRY(record_unreadable_items());
-    TRY(send_changed_files());
+    FileSender sender(pass_, scan_);
+    TRY(send_changed_files(sender));
+    TRY(prove_unproven_copies(sender));
     if (refused_directory_) return fail(*refused_directory_);
     TRY(delete_missing_items());
     return forget_stale_records();
@@ -192,19 +199,58 @@ class SyncPass {
     return {};
   }
 
-  EngineResult<void> send_changed_files() {
+  EngineResult<void> send_changed_files(FileSender& sender) {
     report_.unchanged = changes_.unchanged_files;
-    FileSender sender(pass_, scan_);
+    for (const ChangedFile& file : changes_.files) pending_.insert(file.item->rel);
     for (const ChangedFile& file : changes_.files) {
       TRY(send_file(sender, file));
       TRY(take_lost_folders());
     }
+    return send_lost_files(sender);
+  }
+
+  EngineResult<void> send_lost_files(FileSender& sender) {
     while (!lost_files_.empty()) {
       const ChangedFile file = std::move(lost_files_.front());
       lost_files_.pop_front();
       TRY(send_file(sender, file));
       TRY(take_lost_folders());
     }
+    return {};
+  }
+
+  // A copy that the server did not re-hash is asked about again in the passes that follow, a few
+  // times, before only the daily check asks: the content is on the server, and sending it again
+  // would cost the whole file for what one re-hash can tell.
+  EngineResult<void> prove_unproven_copies(FileSender& sender) {
+    const std::int64_t now = engine_.clock.now_unix_secs();
+    std::vector<std::string> unproven;
+    for (const FileError& error : TRY(engine_.index.check_errors(pass_.folder.id))) {
+      if (error.attempts >= kProofAttempts || pending_.contains(error.rel)) continue;
+      if (now - past_or_never(error.last_at, now) < kProofIntervalSecs) continue;
+      if (rel_is_within_any(error.rel, blocked_) || !scan_.has_file(error.rel)) continue;
+      unproven.push_back(error.rel);
+    }
+    if (unproven.empty()) return {};
+    const auto entries = TRY(engine_.index.entries(pass_.folder.id));
+    for (const std::string& rel : unproven) {
+      const auto known = entries.find(rel);
+      if (known == entries.end()) continue;
+      TRY(pass_.checkpoint());
+      if (TRY(sender.prove(rel, known->second))) continue;
+      TRY(send_again(rel, known->second));
+    }
+    return send_lost_files(sender);
+  }
+
+  // In doubt meanwhile, so that a pass cut short leaves it to the next one.
+  EngineResult<void> send_again(const std::string& rel, const Entry& entry) {
+    const ScannedItem* item = scanned(rel);
+    if (item == nullptr || !pending_.insert(rel).second) return {};
+    TRY(pass_.record(&Index::set_in_doubt, rel));
+    auto known = std::make_unique<Entry>(entry);
+    known->mtime_ns = Entry::kInDoubt;
+    lost_files_.push_back({item, std::move(known)});
     return {};
   }
 
@@ -223,8 +269,7 @@ class SyncPass {
   }
 
   // A folder that the server held has gone from it, with all that was sent below it: what the
-  // index holds there is sent again in this pass, though nothing changed it on the disk. It is in
-  // doubt meanwhile, so that a pass cut short leaves it to the next one.
+  // index holds there is sent again in this pass, though nothing changed it on the disk.
   EngineResult<void> take_lost_folders() {
     const std::string_view root = trim(pass_.folder.remote_path, "/");
     for (const std::string& remote : engine_.cloud.take_remade_dirs()) {
@@ -240,9 +285,6 @@ class SyncPass {
   EngineResult<void> send_again_below(std::string_view lost) {
     kLog.info("dossier {} : « {} » a disparu de Nimbrale, son contenu est renvoyé", pass_.folder.id,
               lost);
-    if (pending_.empty()) {
-      for (const ChangedFile& file : changes_.files) pending_.insert(file.item->rel);
-    }
     const auto entries = TRY(engine_.index.entries(pass_.folder.id));
     for (const auto& [rel, entry] : entries) {
       if (!rel_is_within(rel, lost) || rel_is_within_any(rel, blocked_)) continue;
@@ -250,13 +292,9 @@ class SyncPass {
       if (item == nullptr || item->state.is_dir != entry.is_dir) continue;
       if (entry.is_dir) {
         TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
-        continue;
+      } else {
+        TRY(send_again(rel, entry));
       }
-      if (!pending_.insert(rel).second) continue;
-      TRY(pass_.record(&Index::set_in_doubt, rel));
-      auto known = std::make_unique<Entry>(entry);
-      known->mtime_ns = Entry::kInDoubt;
-      lost_files_.push_back({item, std::move(known)});
     }
     return {};
   }
@@ -344,9 +382,9 @@ class SyncPass {
   LocalScan scan_;
   Changes changes_;
   RelSet blocked_;  ///< Nothing can be sent to or below these in this pass.
-  /// Unchanged on the disk, and lost with a folder on the server.
+  /// Unchanged on the disk, and lost on the server with a folder, or found other than recorded.
   std::deque<ChangedFile> lost_files_;
-  RelSet pending_;  ///< The files that this pass sends, once a folder is found lost.
+  RelSet pending_;  ///< The files that this pass sends.
   std::optional<EngineError> refused_directory_;
   PassReport report_;
 };

@@ -221,7 +221,8 @@ TEST_F(Sending, SendsTheOthersPastAFileThatTheServerFailsAtEveryTry) {
   EXPECT_EQ(folder().state, FolderState::Partial);
 }
 
-// The content is on the server: only its proof is missing, and that is all that is asked again.
+// The content is on the server: only its proof is missing, and that is all that is asked again,
+// a few times, before the daily check.
 TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) {
   for (const int status : {504, 500}) {
     SCOPED_TRACE(status);
@@ -231,15 +232,19 @@ TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) 
 
     const PassReport report = sync();
 
-    const auto unproven = ElementsAre(
-        Pair(rel, fmt::format("vérification impossible sur Nimbrale : Nimbrale est momentanément "
-                              "indisponible (code {}), nouvel essai plus tard",
-                              status)));
-    EXPECT_THAT(report.unverified, unproven);
+    EXPECT_THAT(report.unverified,
+                ElementsAre(Pair(
+                    rel, fmt::format("vérification impossible sur Nimbrale : Nimbrale est "
+                                     "momentanément indisponible (code {}), nouvel essai plus tard",
+                                     status))));
     EXPECT_THAT(report.errors, IsEmpty());
     EXPECT_EQ(folder().state, FolderState::Partial);
-    EXPECT_EQ(sync().state, FolderState::Partial);
-    EXPECT_EQ(requests("PUT"), 0U);
+    for (const std::size_t asked : {0, 3, 3, 0}) {
+      EXPECT_EQ(sync().state, FolderState::Partial);
+      EXPECT_EQ(requests("PATCH"), asked);
+      EXPECT_EQ(requests("PUT"), 0U);
+      clock.advance(std::chrono::hours(1));
+    }
 
     failing.clear();
     clock.advance(std::chrono::hours(24));
@@ -248,6 +253,20 @@ TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) 
     EXPECT_EQ(folder().state, FolderState::Ok);
     EXPECT_EQ(on_server(), on_disk());
   }
+}
+
+TEST_F(Sending, ProvesAnUnprovenUploadInALaterPass) {
+  write("f", "contenu");
+  server.inject({"PATCH"}, Fault::status(504));
+  sync();
+  server.clear_faults();
+  clock.advance(std::chrono::hours(1));
+
+  EXPECT_EQ(sync().state, FolderState::Ok);
+
+  EXPECT_EQ(requests("PATCH"), 1U);
+  EXPECT_EQ(requests("PUT"), 0U);
+  EXPECT_THAT(file_errors(), IsEmpty());
 }
 
 // The server answers no request once the file is stored: the pass ends, and the content stays
