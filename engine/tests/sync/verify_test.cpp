@@ -169,6 +169,18 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+TEST_F(Verifying, EndsWithoutItsSyncPassWhenTheServerAsksToWait) {
+  write("a", "x");
+  sync();
+  write("b", "x");
+  server.inject({"PATCH"}, devserver::Fault::status(429));
+
+  EXPECT_EQ(must_fail(try_verify()).asked_wait(), 60s);
+
+  EXPECT_EQ(requests("PATCH"), 1U);
+  EXPECT_EQ(requests("PUT"), 0U);
+}
+
 TEST_F(Verifying, EndsAtAStopWithoutItsSyncPass) {
   write_many("f", 2);
   sync();
