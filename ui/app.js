@@ -473,6 +473,7 @@ const STATE_PILLS = {
 };
 const PAUSED_PILL = pill("lv-warn", "En pause");
 const UNVERIFIED_PILL = pill("lv-warn", "Vérification incomplète");
+const UNRESTORED_PILL = pill("lv-warn", "Restauration incomplète");
 
 /** Ids of the folders whose error list the user has unfolded. */
 const openErrors = new Set();
@@ -488,9 +489,9 @@ function folderCard(folder) {
     folderHead(folder),
     folderFacts(folder),
     folder.busy && progressLine(state.live.current),
-    folderNotice(folder),
+    ...folderNotices(folder),
     ...errorLists(folder),
-    folder.state !== "root_missing" && folderActions(folder),
+    (folder.restoring || folder.state !== "root_missing") && folderActions(folder),
   ];
   return html`<article class="folder" data-id="${folder.id}">${parts.filter(Boolean)}</article>`;
 }
@@ -523,7 +524,9 @@ function pill(level, content) {
 
 function folderPill(folder) {
   const { auth_lost, offline_since } = state.live;
+  if (folder.restoring) return pill("lv-sync", [SPINNER, "Restauration"]);
   if (folder.busy) return pill("lv-sync", [SPINNER, "Synchronisation"]);
+  if (folder.unrestored > 0) return UNRESTORED_PILL;
   if (auth_lost) return PAUSED_PILL;
   if (offline_since && folder.state !== "root_missing") return pill("lv-off", "Hors ligne");
   // Every file is sent; the daily check could not prove some of them again.
@@ -559,16 +562,25 @@ function progressLine(current) {
   if (!current || current.action === "scan") return line("Analyse du dossier…");
   const { action, rel, done, total } = current;
   if (action === "verify") return line(`Vérification de ${rel}`);
+  if (action === "restore")
+    return line(`Restauration : ${restoreCount(current)}`, bar(done, total));
   if (action !== "upload") return line(`Mise à la corbeille de ${rel}`);
   if (total < PROGRESS_BAR_MIN_BYTES) return line(`Envoi de ${rel}`);
-  const percent = Math.round((done / total) * 100);
-  return line(
-    `Envoi de ${rel} — ${size(done)} / ${size(total)}`,
-    html`<div class="bar"><div class="bar-fill" style="width: ${percent}%"></div></div>`,
-  );
+  return line(`Envoi de ${rel} — ${size(done)} / ${size(total)}`, bar(done, total));
 }
 
-function folderNotice(folder) {
+function bar(done, total) {
+  const percent = total > 0 ? Math.round((done / total) * 100) : 0;
+  return html`<div class="bar"><div class="bar-fill" style="width: ${percent}%"></div></div>`;
+}
+
+function folderNotices(folder) {
+  // While files come back, the folder may look missing or emptied: it is neither.
+  if (folder.restoring) return [];
+  return [folder.unrestored > 0 && unrestoredNotice(folder), stateNotice(folder)];
+}
+
+function stateNotice(folder) {
   if (folder.state === "confirm_deletions") return deletionsNotice(folder);
   if (folder.state === "root_missing") return missingRootNotice(folder);
   if (folder.state === "quota_exceeded") return spaceFullNotice();
@@ -597,6 +609,17 @@ function deletionsNotice({ id, pending_deletions: n }) {
       button("Restaurer les fichiers", SMALL, { act: "restore", id }),
       button("Confirmer les suppressions", SMALL, { act: "confirm-del", id, n }),
     ],
+  });
+}
+
+function unrestoredNotice({ id, unrestored: n }) {
+  return notice("lv-warn", {
+    lead: `${plural(n, "fichier")} ${n > 1 ? "n'ont" : "n'a"} pas encore été ${agree(n, "restauré")}.`,
+    text:
+      "La restauration a été interrompue avant sa fin. Rien n'a été supprimé sur Nimbrale : " +
+      `${n > 1 ? "ils y restent" : "il y reste"}.`,
+    hint: "Relancez la restauration : seuls les fichiers manquants seront récupérés.",
+    buttons: [button("Relancer la restauration", SMALL_PRIMARY, { act: "restore", id })],
   });
 }
 
@@ -714,7 +737,7 @@ async function confirmDeletions({ id, name }, count) {
 // ---- Restore dialog ----
 
 /** The folder being restored (`id` is null while the dialog is closed) and where the user is. */
-const R = { id: null, name: "", rel: "", tab: "files" };
+const R = { id: null, name: "", rel: "", tab: "files", trashShown: [], recovered: new Map() };
 
 /**
  * The one request whose answer each tab still waits for. Drawing any other would show one folder's
@@ -722,21 +745,30 @@ const R = { id: null, name: "", rel: "", tab: "files" };
  */
 const awaited = new Map();
 
+/** The tabs whose list is still on its way. */
+const loading = new Set();
+
 const tabButton = (tab) => document.querySelector(`[data-tab="${tab}"]`);
 
 function openRestore(folder) {
   R.id = folder.id;
   R.name = folder.name;
   setText("restore-title", `Restaurer ${quoted(folder.name)}`);
-  $("elsewhere").checked = folder.state === "root_missing";
+  $("restore-title").title = folder.name;
+  $("elsewhere").checked = folder.state === "root_missing" && !folder.restoring;
+  // Inside the dialog, a message takes a place of its own instead of covering the dialog's foot.
+  $("restore-foot").before($("toast"));
   openOverlay("restore", tabButton("files"));
   selectTab("files");
   listFolder("");
+  renderRestoreLive();
 }
 
 function closeRestore() {
   R.id = null;
   awaited.clear();
+  loading.clear();
+  document.body.append($("toast"));
   closeOverlay();
 }
 
@@ -749,15 +781,25 @@ function selectTab(selected) {
   if (selected === "trash") listTrash();
 }
 
-async function loadList({ tab, list, request, waitText, emptyText, rows }) {
+/** With `keepPlace`, the list stays as it is until the new one replaces it at the same scroll. */
+async function loadList({ tab, list, request, waitText, emptyText, rows, keepPlace = false }) {
   const message = (content) => html`<p class="list-msg">${content}</p>`;
   awaited.set(tab, request);
-  fill(list, message([SPINNER, waitText]));
+  loading.add(tab);
+  renderRestoreLive();
+  if (!keepPlace) fill(list, message([SPINNER, waitText]));
   const content = await request.then(
     (items) => (items.length > 0 ? rows(items) : message(emptyText)),
     (refusal) => message(refusal),
   );
-  if (awaited.get(tab) === request) fill(list, content);
+  if (awaited.get(tab) !== request) return;
+  const body = $(list).closest(".dialog-body");
+  const scrolled = body.scrollTop;
+  fill(list, content);
+  body.scrollTop = keepPlace ? scrolled : 0;
+  rescueFocus(tabButton(tab));
+  loading.delete(tab);
+  renderRestoreLive();
 }
 
 function row({ isDir, name, meta, buttons }) {
@@ -793,7 +835,8 @@ function listFolder(rel) {
 }
 
 function crumbs(rel) {
-  const crumb = (label, path) => button(label, "crumb", { r: "open", rel: path });
+  const crumb = (label, path) =>
+    html`<button class="crumb" title="${label}" data-r="open" data-rel="${path}">${label}</button>`;
   const segments = rel === "" ? [] : rel.split("/");
   const trail = segments.map((segment, index) => [
     html`<span aria-hidden="true">›</span>`,
@@ -846,37 +889,111 @@ function versionRow(rel, item) {
   });
 }
 
-function listTrash() {
+/**
+ * After a recovery the list is read again with the recovered items left where they were, so that
+ * no other row moves under the pointer.
+ */
+function listTrash({ afterRecovery = false } = {}) {
+  if (!afterRecovery) R.recovered = new Map();
   loadList({
     tab: "trash",
     list: "trash-list",
     request: invoke("trash", { id: R.id }),
     waitText: "Lecture de la corbeille…",
     emptyText: "Aucun élément supprimé.",
-    rows: (items) => items.map(trashRow),
+    rows: (items) => trashRows(items),
+    keepPlace: afterRecovery,
   });
   rescueFocus(tabButton(R.tab));
 }
 
+function trashRows(items) {
+  const left = new Set(items.map((item) => item.id));
+  const shown = R.trashShown.filter((item) => R.recovered.has(item.id) && !left.has(item.id));
+  // Each recovered item goes back to the place that it had on the screen.
+  const entries = items.slice();
+  for (const item of shown) entries.splice(R.trashShown.indexOf(item), 0, item);
+  R.trashShown = entries;
+  return entries.map((item) => (left.has(item.id) ? trashRow(item) : recoveredRow(item)));
+}
+
+function trashPlace(rel) {
+  return rel.includes("/") ? html`<span class="small muted">dans ${parentPath(rel)}</span>` : null;
+}
+
 function trashRow(item) {
   const { rel } = item;
-  const place = rel.includes("/")
-    ? html`<span class="small muted">dans ${parentPath(rel)}</span>`
-    : null;
   return row({
     isDir: item.is_dir,
-    name: [html`<span>${baseName(rel)}</span>`, place],
+    name: [html`<span>${baseName(rel)}</span>`, trashPlace(rel)],
     meta: `supprimé ${dateTime(item.deleted_at)}`,
     buttons: button("Récupérer", SMALL, { r: "undelete", rel, item: item.id }),
   });
 }
 
+/** As wide as the row that it replaces, so that its name wraps as it did. */
+function recoveredRow(item) {
+  const { rel } = item;
+  const width = R.recovered.get(item.id);
+  return row({
+    isDir: item.is_dir,
+    name: [html`<span>${baseName(rel)}</span>`, trashPlace(rel)],
+    meta: `supprimé ${dateTime(item.deleted_at)}`,
+    buttons: html`<button class="${SMALL}" style="min-width: ${width}px" disabled>
+      Récupéré
+    </button>`,
+  });
+}
+
 // ---- Restoring ----
 
+/** The restores that this window asked for and that have not answered yet. */
+let restoresAsked = 0;
+
 /** Resolves with null when the user cancels the choice of another folder. */
-function callRestore(command, args, busyButton) {
-  return call(command, { id: R.id, ...args, elsewhere: $("elsewhere").checked }, busyButton);
+async function callRestore(command, args, busyButton) {
+  restoresAsked += 1;
+  renderRestoreLive();
+  try {
+    return await call(
+      command,
+      { id: R.id, ...args, elsewhere: $("elsewhere").checked },
+      busyButton,
+    );
+  } finally {
+    restoresAsked -= 1;
+    renderRestoreLive();
+  }
 }
+
+/** What the live state says of a restore under way, or null. */
+function restoreUnderWay() {
+  const current = state?.live.current;
+  return current?.action === "restore" ? current : null;
+}
+
+/** The dialog's line about a restore under way: its own, or one that it waits for. */
+function renderRestoreLive() {
+  const current = restoreUnderWay();
+  const visible = R.id !== null && (restoresAsked > 0 || current !== null);
+  show("restore-live", visible);
+  if (!visible) return;
+  const into = folderById(state.live.busy_folder);
+  const where = into ? ` dans ${quoted(into.name)}` : "";
+  const count = current?.total > 0 ? ` : ${restoreCount(current)}` : "…";
+  const waits = current !== null && restoresAsked === 0 && loading.size > 0;
+  paint("restore-live", [
+    SPINNER,
+    html`<div class="restore-live-text">
+      <p><strong>Restauration en cours${where}${count}</strong></p>
+      ${current?.rel && html`<p class="small muted" title="${current.rel}">${current.rel}</p>`}
+      ${waits ? html`<p class="small">La liste s'affichera à la fin de cette restauration.</p>` : null}
+    </div>`,
+  ]);
+}
+
+const restoreCount = ({ done, total }) =>
+  `${done.toLocaleString(LOCALE)} / ${plural(total, "fichier")} ${agree(total, "restauré")}`;
 
 async function restoreItem(busyButton) {
   const { rel } = busyButton.dataset;
@@ -901,7 +1018,9 @@ async function undelete(busyButton) {
   if (!restored) return;
   announceRestored(quoted(baseName(rel)), "récupéré", restored);
   // The dialog may have been closed, or opened on another folder, in the meantime.
-  if (R.id === id) listTrash();
+  if (R.id !== id) return;
+  R.recovered.set(item, busyButton.offsetWidth);
+  listTrash({ afterRecovery: true });
 }
 
 function announceRestored(name, verb, { report, open }) {
@@ -952,6 +1071,7 @@ function render() {
   show("view-main", state.connected);
   if (state.connected) renderMain();
   else renderWelcome();
+  renderRestoreLive();
 }
 
 function renderMain() {
@@ -1051,9 +1171,12 @@ function dismissTopmost() {
   else closeMenu();
 }
 
-/** The views are inert, so only the two ends need closing. The toast lies above and takes part. */
+/**
+ * The views are inert, so only the two ends need closing. The toast takes part, whether it lies
+ * above the overlay or inside it.
+ */
 function keepFocusInOverlay(event) {
-  const controls = [...controlsOf(overlay.id), ...controlsOf("toast")];
+  const controls = [...new Set([...controlsOf(overlay.id), ...controlsOf("toast")])];
   if (document.activeElement !== controls.at(event.shiftKey ? 0 : -1)) return;
   event.preventDefault();
   cycleFocus(controls, event.shiftKey ? -1 : 1);

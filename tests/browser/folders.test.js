@@ -264,3 +264,49 @@ pageTest("a confirmation covers no more files than it named", twoFolders, async 
   await press(page, "Confirmer", "#confirm");
   await program.received(["confirm_deletions", { id: 7, count: 120 }]);
 });
+
+pageTest(
+  "a folder being restored, or left half restored, says so",
+  connected(),
+  async (page, program) => {
+    const live = {
+      busy_folder: 1,
+      current: { action: "restore", rel: "Clients/a.txt", done: 3, total: 10 },
+    };
+    // Whatever its last pass recorded, a folder that files come back into is neither missing nor
+    // emptied by the user.
+    for (const state of ["root_missing", "confirm_deletions"]) {
+      await program.show(
+        withFolder({ state, pending_deletions: 25, busy: true, restoring: true }, live),
+      );
+      await sees(
+        page,
+        ".folder .pill, .progress-text",
+        "Restauration",
+        "Restauration : 3 / 10 fichiers restaurés",
+      );
+      await sees(page, ".notice");
+      await sees(
+        page,
+        ".folder-actions button",
+        "Restaurer…",
+        "Ouvrir le dossier",
+        "Arrêter la protection",
+      );
+    }
+
+    await program.show(withFolder({ state: "partial", unrestored: 907 }));
+    await sees(page, ".folder .pill", "Restauration incomplète");
+    await sees(
+      page,
+      ".notice",
+      "907 fichiers n'ont pas encore été restaurés. La restauration a été interrompue avant sa " +
+        "fin. Rien n'a été supprimé sur Nimbrale : ils y restent. Relancez la restauration : " +
+        "seuls les fichiers manquants seront récupérés. Relancer la restauration",
+    );
+    program.answers.list_remote = [];
+    await press(page, "Relancer la restauration");
+    await program.received(["list_remote", { id: 1, rel: "" }]);
+    await sees(page, "#restore-title", "Restaurer « Documents »");
+  },
+);

@@ -12,7 +12,7 @@ import {
   trashItem,
   version,
 } from "./support/states.js";
-import { press, Refusal, sees } from "./support/window.js";
+import { MINIMUM_SIZE, press, Refusal, sees } from "./support/window.js";
 
 const state = connected({
   folders: [folder(), folder({ id: 2, name: "Photos", state: "root_missing" })],
@@ -26,6 +26,7 @@ const NAMES = ".row-name, .list-msg";
 const FILES_TAB = "Fichiers sur Nimbrale";
 const TRASH_TAB = "Éléments supprimés";
 const rowOf = (name) => `.row:has-text("${name}")`;
+const baseOf = (rel) => rel.slice(rel.lastIndexOf("/") + 1);
 
 /** Starts with the dialog open on the root of "Documents". */
 function restoreTest(name, body) {
@@ -221,4 +222,105 @@ restoreTest("one folder's trash is never drawn under another's name", async (pag
   await sees(page, NAMES, "Lecture de la corbeille…");
   await answer([trashItem("2", "photo.jpg")]);
   await sees(page, NAMES, "photo.jpg");
+});
+
+const RESTORING = {
+  busy_folder: 1,
+  current: { action: "restore", rel: "Clients/devis.pdf", done: 412, total: 1000 },
+};
+const LIVE_LINE = "#restore-live";
+
+restoreTest("a restore under way shows itself, and a list waits for it", async (page, program) => {
+  // A restore that this window started: it shows before the live state tells its count.
+  const answer = program.hold("restore");
+  await press(page, "Restaurer", rowOf("a.txt"));
+  await sees(page, LIVE_LINE, "Restauration en cours…");
+  await program.show(connected({ folders: state.folders, live: RESTORING }));
+  await sees(
+    page,
+    LIVE_LINE,
+    "Restauration en cours dans « Documents » : 412 / 1\u202f000 fichiers restaurés Clients/devis.pdf",
+  );
+  await answer(restored());
+
+  // The message of its end takes a place of its own: it covers none of the dialog's controls.
+  const [message, ...controls] = await Promise.all(
+    ["#toast", "#restore-live", "#restore-foot", ".dialog-body"].map((box) =>
+      page.locator(box).boundingBox(),
+    ),
+  );
+  for (const box of controls) {
+    const apart = message.y >= box.y + box.height || box.y >= message.y + message.height;
+    assert.ok(apart, `${JSON.stringify(message)} covers ${JSON.stringify(box)}`);
+  }
+
+  // A dialog opened during someone else's restore says why its list is slow to come.
+  await page.keyboard.press("Escape");
+  const list = program.hold("list_remote");
+  await press(page, "Restaurer…");
+  await sees(
+    page,
+    `${LIVE_LINE} strong, ${LIVE_LINE} .small:not(.muted)`,
+    "Restauration en cours dans « Documents » : 412 / 1\u202f000 fichiers restaurés",
+    "La liste s'affichera à la fin de cette restauration.",
+  );
+  await program.show(connected({ folders: state.folders }));
+  await sees(page, `${LIVE_LINE}`);
+  await list(TREE[""]);
+  await sees(page, NAMES, "Tout le dossier protégé", "Clients", "a.txt", "b.txt");
+});
+
+const LONG = "Attestation d'assurance responsabilité civile professionnelle";
+const longNames = Array.from(
+  { length: 30 },
+  (_, n) => `Archives réglementaires/Exercice comptable clos le 31 décembre ${n}/${LONG} ${n}.pdf`,
+);
+
+/** The names and places that the dialog shows only in part. */
+const cutNames = (page) =>
+  page.$$eval(".row-name > *, .crumb, #restore-title", (boxes) =>
+    boxes.filter((box) => box.scrollWidth > box.clientWidth).map((box) => box.textContent),
+  );
+
+restoreTest("long names are read whole in both tabs", async (page, program) => {
+  await page.setViewportSize(MINIMUM_SIZE);
+  program.answers.list_remote = ({ rel }) =>
+    rel === "" ? [remoteDir(LONG)] : longNames.slice(0, 5).map((name) => remoteFile(name));
+  await press(page, "Documents");
+  await press(page, LONG);
+  await sees(page, ".row-name", "Tout ce dossier", ...longNames.slice(0, 5).map(baseOf));
+  assert.deepEqual(await cutNames(page), []);
+
+  program.answers.trash = longNames.map((rel, n) => trashItem(String(n), rel));
+  await press(page, TRASH_TAB);
+  await page.waitForSelector("#trash-list .row");
+  assert.deepEqual(await cutNames(page), []);
+});
+
+restoreTest("a recovery leaves every other row where it was", async (page, program) => {
+  const items = longNames.map((rel, n) => trashItem(String(n), rel));
+  program.answers.trash = items;
+  await press(page, TRASH_TAB);
+  const rows = page.locator("#trash-list .row");
+  await rows.nth(20).scrollIntoViewIfNeeded();
+  const before = await page.$eval(".dialog-body", (body) => body.scrollTop);
+  assert.ok(before > 0);
+  const places = () => rows.evaluateAll((all) => all.map((row) => row.offsetTop));
+  const placesBefore = await places();
+
+  Object.assign(program.answers, { undelete: restored(), trash: items.toSpliced(20, 1) });
+  await press(page, "Récupérer", rowOf(`${LONG} 20.pdf`));
+  await program.received(
+    ["trash", { id: 1 }],
+    ["undelete", { id: 1, item: "20", rel: longNames[20], elsewhere: false }],
+    ["trash", { id: 1 }],
+  );
+  await sees(page, `${rowOf(`${LONG} 20.pdf`)} button:disabled`, "Récupéré");
+  assert.equal(await page.$eval(".dialog-body", (body) => body.scrollTop), before);
+  assert.deepEqual(await places(), placesBefore);
+
+  // Looked at afresh, the trash lists only what is left in it.
+  await press(page, FILES_TAB);
+  await press(page, TRASH_TAB);
+  await sees(page, `${rowOf(`${LONG} 20.pdf`)}`);
 });

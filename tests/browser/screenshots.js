@@ -28,7 +28,28 @@ const accounts = (changes) =>
 const healthy = connected({ folders: [documents, accounts()] });
 const warning = (title, detail, changes) =>
   connected({ overall: { level: "warn", title, detail }, ...changes });
-const openRestore = (page) => press(page, "Restaurer…", ".folder:first-child");
+const openRestore = (page) =>
+  page.locator('.folder:first-child [data-act="restore"]').first().click();
+
+// A restore of 1,000 files into "Documents", 412 of them back.
+const restoring = connected({
+  overall: { level: "sync", title: "Restauration en cours…", detail: "Restauration de Documents" },
+  live: {
+    busy_folder: 1,
+    current: { action: "restore", rel: "Clients/Durand/Contrat.pdf", done: 412, total: 1000 },
+  },
+  folders: [
+    folder({ files: 4812, state: "root_missing", busy: true, restoring: true }),
+    accounts(),
+  ],
+});
+const LONG = "Attestation d'assurance responsabilité civile professionnelle";
+const longTrash = Array.from({ length: 50 }, (_, n) =>
+  trashItem(
+    String(n),
+    `Archives réglementaires/Exercice comptable clos le 31 décembre ${2015 + (n % 10)}/${LONG} ${2015 + n} - signée.pdf`,
+  ),
+);
 
 const ANSWERS = {
   get_autostart: true,
@@ -47,6 +68,9 @@ const ANSWERS = {
   undelete: restored(),
   add_folder: new Refusal("ce dossier est déjà protégé"),
 };
+
+/** Answers the restore that the user started on the screen before. */
+let answerRestore = null;
 
 /** By name: the state, then what the user does. */
 const SCREENS = {
@@ -139,6 +163,83 @@ const SCREENS = {
     ),
     (page) => page.click(".errors summary"),
   ],
+  restoring: [restoring],
+  "restore-waiting": [
+    restoring,
+    async (page, program) => {
+      program.hold("list_remote");
+      await openRestore(page);
+    },
+  ],
+  "restore-running": [
+    restoring,
+    async (page, program) => {
+      program.answers.list_remote = ANSWERS.list_remote;
+      await openRestore(page);
+      answerRestore = program.hold("restore");
+      await press(page, "Restaurer", ".row:first-child");
+    },
+  ],
+  "restore-done": [
+    healthy,
+    async (page, program) => {
+      program.answers.list_remote = ANSWERS.list_remote;
+      await openRestore(page);
+      await answerRestore(restored({ files: 1000, identical: 3 }));
+    },
+  ],
+  "restore-interrupted": [
+    connected({ kind: "serveur", folders: [documents] }),
+    async (page, program) => {
+      program.answers.list_remote = ANSWERS.list_remote;
+      program.answers.restore = new Refusal(
+        "la restauration a été interrompue avant sa fin ; relancez la restauration : seuls les fichiers manquants seront récupérés",
+      );
+      await openRestore(page);
+      await press(page, "Restaurer", ".row:first-child");
+    },
+  ],
+  unrestored: [
+    warning("907 fichiers à restaurer", "Une restauration de « Documents » a été interrompue.", {
+      kind: "serveur",
+      folders: [folder({ files: 93, state: "partial", unrestored: 907 })],
+    }),
+  ],
+  "trash-long": [
+    healthy,
+    async (page, program) => {
+      program.answers.trash = longTrash;
+      await openRestore(page);
+      await press(page, "Éléments supprimés");
+      await page.locator(".row").nth(12).hover();
+    },
+  ],
+  "unverified-one": [
+    warning(
+      "1 fichier non revérifié",
+      "Il a été envoyé, mais Nimbrale n'a pas pu le vérifier de nouveau.",
+      {
+        folders: [
+          accounts({
+            state: "partial",
+            error_count: 2,
+            unverified_count: 1,
+            errors: [
+              fileError("2025/Grand livre.xlsx", "fichier ouvert dans un autre programme"),
+              fileError(
+                "2025/Bilan.pdf",
+                "Nimbrale n'a pas revérifié ce fichier cette fois ; sa copie est conservée et sera revérifiée au prochain contrôle — refusé par Nimbrale : nom ou contenu de fichier non accepté (code 403)",
+                true,
+              ),
+            ],
+          }),
+        ],
+      },
+    ),
+    async (page) => {
+      for (const summary of await page.locator(".errors summary").all()) await summary.click();
+    },
+  ],
   confirmation: [healthy, (page) => press(page, "Arrêter la protection", ".folder:first-child")],
   restore: [healthy, openRestore],
   versions: [
@@ -161,12 +262,12 @@ const SCREENS = {
 const [outputFolder = "../../build/screenshots"] = process.argv.slice(2);
 
 for (const colorScheme of ["light", "dark"]) {
-  for (const viewport of [DEFAULT_SIZE, MINIMUM_SIZE]) {
+  for (const viewport of [DEFAULT_SIZE, { width: 800, height: 600 }, MINIMUM_SIZE]) {
     await withScriptedWindow(healthy, { colorScheme, viewport }, async (page, program) => {
       Object.assign(program.answers, ANSWERS);
       for (const [name, [state, act]] of Object.entries(SCREENS)) {
         await program.show(state);
-        await act?.(page);
+        await act?.(page, program);
         await program.settle();
         await page.mouse.move(0, 0);
         const path = join(outputFolder, `${name}-${colorScheme}-${viewport.width}.png`);

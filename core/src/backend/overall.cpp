@@ -95,6 +95,30 @@ Verdict at_work(const Live& live, const Folders& folders) {
   return std::nullopt;
 }
 
+const char* plural_s(std::int64_t count) { return count == 1 ? "" : "s"; }
+
+std::string unverified_count(std::int64_t count) {
+  return fmt::format("{} fichier{} non revérifié{}", count, plural_s(count), plural_s(count));
+}
+
+// Files not sent come first; files sent but not proved again are named beside them, since the
+// user would otherwise take them for protected.
+Overall waiting_files(std::int64_t unsent, std::int64_t unverified) {
+  std::string title = fmt::format("{} fichier{} en attente", unsent, plural_s(unsent));
+  std::string detail =
+      "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement.";
+  if (unverified > 0) {
+    const bool one = unverified == 1;
+    title += " et " + unverified_count(unverified);
+    detail += fmt::format(
+        " {} autre{} {} été envoyé{}, mais Nimbrale n'a pas pu {} vérifier de "
+        "nouveau.",
+        one ? "Un" : fmt::format("{}", unverified), plural_s(unverified), one ? "a" : "ont",
+        plural_s(unverified), one ? "le" : "les");
+  }
+  return {"warn", std::move(title), std::move(detail)};
+}
+
 Overall outcome_of_last_passes(const Folders& folders) {
   const auto has_failed = [](const FolderView& folder) {
     return folder.state == FolderState::Error || folder.failure;
@@ -110,16 +134,13 @@ Overall outcome_of_last_passes(const Folders& folders) {
     unsent += folder.error_count - folder.unverified_count;
     unverified += folder.unverified_count;
   }
-  const auto s = [](std::int64_t count) { return count == 1 ? "" : "s"; };
-  if (unsent > 0) {
-    return {"warn", fmt::format("{} fichier{} en attente", unsent, s(unsent)),
-            "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement."};
-  }
+  if (unsent > 0) return waiting_files(unsent, unverified);
   if (unverified > 0) {
-    return {"warn",
-            fmt::format("{} fichier{} non revérifié{}", unverified, s(unverified), s(unverified)),
-            "Ils ont été envoyés, mais Nimbrale n'a pas pu les vérifier de nouveau. La "
-            "vérification sera refaite au prochain contrôle quotidien."};
+    const bool one = unverified == 1;
+    return {"warn", unverified_count(unverified),
+            fmt::format("{} été envoyé{}, mais Nimbrale n'a pas pu {} vérifier de nouveau. La "
+                        "vérification sera refaite au prochain contrôle quotidien.",
+                        one ? "Il a" : "Ils ont", plural_s(unverified), one ? "le" : "les")};
   }
   return {"ok", "Tous vos dossiers sont protégés",
           "Chaque fichier envoyé est vérifié par Nimbrale."};

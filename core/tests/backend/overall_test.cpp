@@ -83,13 +83,30 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
   folders[1].failure.reset();
   const std::string later =
       " | Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement.";
-  EXPECT_EQ(verdict(), "warn | 3 fichiers en attente" + later);
+  EXPECT_EQ(verdict(), "warn | 3 fichiers en attente et 2 fichiers non revérifiés" + later +
+                           " 2 autres ont été envoyés, mais Nimbrale n'a pas pu les vérifier de "
+                           "nouveau.");
   folders.pop_back();
+  folders[0].unverified_count = 1;
+  EXPECT_EQ(verdict(), "warn | 2 fichiers en attente et 1 fichier non revérifié" + later +
+                           " Un autre a été envoyé, mais Nimbrale n'a pas pu le vérifier de "
+                           "nouveau.");
+  folders[0].error_count = 1;
+  folders[0].unverified_count = 0;
   EXPECT_EQ(verdict(), "warn | 1 fichier en attente" + later);
-  folders[0].error_count = 2;
+  const std::string again =
+      " vérifier de nouveau. La vérification sera refaite au prochain "
+      "contrôle quotidien.";
+  folders[0].unverified_count = 1;
   EXPECT_EQ(verdict(),
-            "warn | 2 fichiers non revérifiés | Ils ont été envoyés, mais Nimbrale n'a pas pu les "
-            "vérifier de nouveau. La vérification sera refaite au prochain contrôle quotidien.");
+            "warn | 1 fichier non revérifié | Il a été envoyé, mais Nimbrale n'a pas "
+            "pu le" +
+                again);
+  folders[0].error_count = folders[0].unverified_count = 2;
+  EXPECT_EQ(verdict(),
+            "warn | 2 fichiers non revérifiés | Ils ont été envoyés, mais Nimbrale "
+            "n'a pas pu les" +
+                again);
   folders[0].error_count = folders[0].unverified_count = 0;
   EXPECT_EQ(
       verdict(),
