@@ -4,6 +4,9 @@ import { connected, fileError, folder, MIB, NOW } from "./support/states.js";
 import { press, Refusal, sees } from "./support/window.js";
 
 const OFFLINE = { offline_since: NOW };
+const UNPROVED_TEXT =
+  "Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa copie est conservée et sera " +
+  "revérifiée au prochain contrôle — accès refusé";
 const AUTH_LOST = { auth_lost: true };
 const withFolder = (changes, live) => connected({ folders: [folder(changes)], live });
 
@@ -121,11 +124,7 @@ pageTest(
   connected(),
   async (page, program) => {
     const unsent = fileError("a.txt", "fichier verrouillé");
-    const unproved = fileError(
-      "b.txt",
-      "vérification impossible sur Nimbrale : accès refusé",
-      true,
-    );
+    const unproved = fileError("b.txt", UNPROVED_TEXT, true);
     const show = (error_count, unverified_count, errors) =>
       program.show(withFolder({ state: "partial", error_count, unverified_count, errors }));
 
@@ -142,16 +141,14 @@ pageTest(
       page,
       ".errors",
       "1 fichier pas encore envoyé",
-      "2 fichiers envoyés mais pas revérifiés sur Nimbrale b.txt — vérification impossible sur " +
-        "Nimbrale : accès refusé",
+      "2 fichiers envoyés mais pas revérifiés sur Nimbrale b.txt — " + UNPROVED_TEXT,
     );
 
     await show(1, 1, [unproved]);
     await sees(
       page,
       ".errors",
-      "1 fichier envoyé mais pas revérifié sur Nimbrale b.txt — vérification impossible sur " +
-        "Nimbrale : accès refusé",
+      "1 fichier envoyé mais pas revérifié sur Nimbrale b.txt — " + UNPROVED_TEXT,
     );
     await sees(page, ".folder .pill", "Vérification incomplète");
   },

@@ -147,12 +147,12 @@ const SCREENS = {
             errors: [
               fileError(
                 "2025/Bilan.pdf",
-                "vérification impossible sur Nimbrale : fichier verrouillé sur Nimbrale",
+                "Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa copie est conservée et sera revérifiée au prochain contrôle — fichier verrouillé sur Nimbrale",
                 true,
               ),
               fileError(
                 "2025/Grand livre.xlsx",
-                "vérification impossible sur Nimbrale : empreinte absente de la réponse",
+                "Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa copie est conservée et sera revérifiée au prochain contrôle — empreinte absente de la réponse",
                 true,
               ),
             ],

@@ -24,8 +24,12 @@ bool ends_the_pass(const PassContext& pass, const EngineError& error) {
   return false;
 }
 
+// Said of a copy that is kept: the reason is the server's, not a fault of the user's file.
 std::string unproven_text(const EngineError& error) {
-  return fmt::format("vérification impossible sur Nimbrale : {}", error.user_message());
+  return fmt::format(
+      "Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa copie est conservée et sera "
+      "revérifiée au prochain contrôle — {}",
+      error.user_message());
 }
 
 }  // namespace nimbrale

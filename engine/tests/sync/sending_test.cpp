@@ -232,11 +232,14 @@ TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) 
 
     const PassReport report = sync();
 
-    EXPECT_THAT(report.unverified,
-                ElementsAre(Pair(
-                    rel, fmt::format("vérification impossible sur Nimbrale : Nimbrale est "
-                                     "momentanément indisponible (code {}), nouvel essai plus tard",
-                                     status))));
+    EXPECT_THAT(
+        report.unverified,
+        ElementsAre(
+            Pair(rel, fmt::format("Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa "
+                                  "copie est conservée et sera revérifiée au prochain contrôle — "
+                                  "Nimbrale est "
+                                  "momentanément indisponible (code {}), nouvel essai plus tard",
+                                  status))));
     EXPECT_THAT(report.errors, IsEmpty());
     EXPECT_EQ(folder().state, FolderState::Partial);
     for (const std::size_t asked : {0, 3, 3, 0}) {

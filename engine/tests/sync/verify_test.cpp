@@ -87,7 +87,9 @@ TEST_F(Verifying, GoesOnPastAFileThatTheServerWillNotRehash) {
   EXPECT_EQ(on_server(), on_disk());
   const auto unchecked =
       ElementsAre(Field(&FileError::message,
-                        "vérification impossible sur Nimbrale : fichier verrouillé sur "
+                        "Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa copie est "
+                        "conservée et sera revérifiée au prochain contrôle — "
+                        "fichier verrouillé sur "
                         "Nimbrale, nouvel essai plus tard"));
   EXPECT_THAT(file_errors(), unchecked);
   EXPECT_EQ(folder().state, FolderState::Partial);
@@ -123,11 +125,14 @@ TEST_F(Verifying, GoesOnPastAFileWhoseRehashFailsWhileTheServerAnswers) {
     EXPECT_EQ(on_server(), on_disk());
     EXPECT_EQ(server.requests({"PATCH", "Docs/a"}).size(), 3U);
     EXPECT_THAT(file_errors(),
-                ElementsAre(Field(&FileError::message,
-                                  fmt::format("vérification impossible sur Nimbrale : Nimbrale est "
-                                              "momentanément indisponible (code {}), nouvel essai "
-                                              "plus tard",
-                                              status))));
+                ElementsAre(Field(
+                    &FileError::message,
+                    fmt::format("Nimbrale n'a pas pu revérifier ce fichier cette fois-ci ; sa "
+                                "copie est conservée et sera revérifiée au prochain contrôle — "
+                                "Nimbrale est "
+                                "momentanément indisponible (code {}), nouvel essai "
+                                "plus tard",
+                                status))));
     EXPECT_EQ(folder().state, FolderState::Partial);
     EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
 
