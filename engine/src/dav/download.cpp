@@ -225,7 +225,9 @@ EngineResult<Downloaded> fetch_proven(const Requester& requester, const std::str
     auto proven = target.prove(file.path);
     if (proven) return file;
     std::ignore = platform::remove_file(file.path);
-    if (attempt == 2) return fail(std::move(proven.error()));
+    if (attempt == 2 || proven.error().is<EngineError::Cancelled>()) {
+      return fail(std::move(proven.error()));
+    }
     kLog.warn("GET {} : copie différente de l'empreinte, nouveau téléchargement", url);
   }
 }

@@ -38,12 +38,18 @@ EngineError damaged(std::string_view rel) {
 
 // Checked before the copy takes any name: a false one must never stand for the file.
 EngineResult<Downloaded> download(DavClient& cloud, std::string_view rel, const DavEntry& entry,
-                                  const Path& path, FreeNames& other_names) {
-  DownloadTarget target{path, entry.mtime, [&] { return other_names.unique_restore_path(); },
-                        entry.size};
+                                  const Path& path, FreeNames& other_names,
+                                  const std::stop_token& stop) {
+  DownloadTarget target{.path = path,
+                        .mtime = entry.mtime,
+                        .next_name = [&] { return other_names.unique_restore_path(); },
+                        .size = entry.size,
+                        .stop = stop};
   if (auto expected = parse_sha256_checksum(entry)) {
-    target.prove = [rel, expected = std::move(*expected)](const Path& copy) -> EngineResult<void> {
-      if (TRY(hash_file(copy)).sha256 != expected) return fail(damaged(rel));
+    target.prove = [rel, &stop,
+                    expected = std::move(*expected)](const Path& copy) -> EngineResult<void> {
+      const FileHash content = TRY(hash_file(copy, stop));
+      if (content.sha256 != expected) return fail(damaged(rel));
       return {};
     };
   }
@@ -81,16 +87,19 @@ EngineResult<void> Restorer::check_name() {
 
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
+  stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
   return std::move(report_);
 }
 
-EngineResult<Path> Restorer::restore_version(const DavEntry& version) {
+EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std::stop_token& stop) {
+  stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
   FreeNames names(TRY(targets_.restore_target_path("")),
                   "version du " + restore_date_text(version.mtime));
-  return TRY(download(engine_.cloud, rel_, version, names.unique_restore_path(), names)).path;
+  return TRY(download(engine_.cloud, rel_, version, names.unique_restore_path(), names, stop_))
+      .path;
 }
 
 // No pass deletes unasked while the folder is missing or empty. The first file written into it
@@ -144,7 +153,7 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
   const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
   const bool was_indexed = TRY(engine_.index.has_entry(folder_.id, rel));
-  const Downloaded written = TRY(download(engine_.cloud, rel, entry, first_choice, names));
+  const Downloaded written = TRY(download(engine_.cloud, rel, entry, first_choice, names, stop_));
   ++report_.files;
   report_.bytes += written.bytes;
 

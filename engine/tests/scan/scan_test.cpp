@@ -50,9 +50,8 @@ TEST(Scan, ListsInByteOrderWithoutTheIgnoredNames) {
 TEST(Scan, BacksUpFilesNamedLikeTemporariesAndListsADownloadsOwn) {
   const TempDir root;
   const std::string own = fresh_temporary_name("plan.pdf");
-  for (const std::string& rel : std::vector<std::string>{".rapport.docx.nbrltmp",
-                                                         ".x.0123456789abcdeg.nbrltmp", "a/" + own,
-                                                         own}) {
+  for (const std::string& rel : std::vector<std::string>{
+           ".rapport.docx.nbrltmp", ".x.0123456789abcdeg.nbrltmp", "a/" + own, own}) {
     root.write(rel, "1", 1'600'000'000);
   }
   root.mkdir(fresh_temporary_name("dossier"));
