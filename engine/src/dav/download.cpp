@@ -50,8 +50,8 @@ EngineResult<Temporary> create_temporary(const Path& target) {
   if (!folder.empty()) TRY(io_at(folder, platform::create_directories(folder)));
 
   const std::string_view name = target.file_name();
-  const std::string longest = fresh_temporary_name(name);
-  if (!name.empty() && is_valid_utf8(name) && longest.size() <= kMaxNameBytes) {
+  const std::size_t named_size = fresh_temporary_name(name).size();
+  if (!name.empty() && is_valid_utf8(name) && named_size <= kMaxNameBytes) {
     // Some file systems stop short of the usual limit.
     auto temporary = create_fresh(folder, name);
     if (temporary || !is_name_too_long(temporary.error())) return temporary;
