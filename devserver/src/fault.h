@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "devserver/src/message.h"
 
@@ -19,7 +20,8 @@ namespace nimbrale::devserver {
 ///   server.inject({"GET", "big.bin"}, Fault::stall().after_body_bytes(4096));
 ///
 /// Unless told otherwise, a fault strikes every matching request, before the server handles it.
-/// Every matching hook runs; of the other faults, only the oldest that is not used up strikes.
+/// Every matching hook and header drop plays; of the other faults, only the oldest that is not used
+/// up strikes.
 struct Fault {
   enum class Moment { BeforeHandling, AfterHandling, InResponseBody };
 
@@ -35,6 +37,9 @@ struct Fault {
     std::chrono::milliseconds pause;
   };
   using Hook = std::function<void(const Request&)>;
+  struct DropHeaders {
+    std::vector<std::string> names;
+  };
 
   /// Answers in the server's place; Content-Length is added unless `headers` holds one.
   static Fault status(int status) { return answer(status, ""); }
@@ -51,6 +56,12 @@ struct Fault {
   /// Runs on the connection's thread while the client waits. Before handling, the request's body
   /// is still unread. A hook may use the server, but not take it offline.
   static Fault hook(Hook hook) { return {std::move(hook)}; }
+  /// As a cache or an old server that knows nothing of these headers: they are taken out of the
+  /// request before the server sees it, and out of its answer before that leaves. The request log
+  /// keeps them as they came.
+  static Fault drop_headers(std::vector<std::string> names) {
+    return {DropHeaders{std::move(names)}};
+  }
 
   /// The request has its full effect on the store; nothing of the answer has left yet.
   Fault after_handling() const { return with(&Fault::moment, Moment::AfterHandling); }
@@ -63,7 +74,7 @@ struct Fault {
   /// Lets the first `count` matching requests through.
   Fault skipping(int count) const { return with(&Fault::spared, count); }
 
-  std::variant<Answer, Cut, Stall, Trickle, Hook> action;
+  std::variant<Answer, Cut, Stall, Trickle, Hook, DropHeaders> action;
   Moment moment = Moment::BeforeHandling;
   std::uint64_t body_offset = 0;
   int strikes = std::numeric_limits<int>::max();

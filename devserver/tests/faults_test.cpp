@@ -87,6 +87,20 @@ TEST_F(Faults, HooksSeeTheStoreOnEitherSideOfTheRequest) {
   EXPECT_THAT(seen.copy(), ElementsAre(false, true));
 }
 
+// A server that ignores `Range`, behind a proxy that cuts each answer: both at once.
+TEST_F(Faults, DropHeadersBesideAnotherFaultAndLogThemAsSent) {
+  device_.put("a", "0123456789");
+  server_.inject({"GET"}, Fault::cut().after_body_bytes(4).skipping(1));
+  server_.inject({"GET"}, Fault::drop_headers({"range", "ETag"}));
+
+  const Reply whole = send("GET", file("a"), {{"Range", "bytes=5-"}});
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body, "0123456789");
+  EXPECT_FALSE(whole.response->header("ETag"));
+  EXPECT_EQ(server_.requests({"GET"}).at(0).header("Range"), "bytes=5-");
+  EXPECT_EQ(attempt("GET", "a"), std::nullopt);
+}
+
 TEST_F(Faults, GoingOfflineEndsEveryConnectionAndKeepsAddressAndStore) {
   device_.put("a", "kept");
   EXPECT_EQ(send("GET", file("a")).status, 200);

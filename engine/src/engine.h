@@ -44,10 +44,12 @@ struct Engine {
   EngineResult<std::vector<TrashItem>> trash(const Folder& folder);
 
   /// None of these three ever overwrites: when a place is taken, the copy gets a name beside it.
+  /// Once `stop` is requested, a download under way ends between two blocks of its body.
   EngineResult<RestoreReport> restore(const Folder& folder, std::string_view rel,
                                       const Destination& dest, const std::stop_token& stop = {});
   EngineResult<platform::Path> restore_version(const Folder& folder, std::string_view rel,
-                                               std::string_view version, const Destination& dest);
+                                               std::string_view version, const Destination& dest,
+                                               const std::stop_token& stop = {});
   EngineResult<RestoreReport> undelete(const Folder& folder, std::string_view item,
                                        const Destination& dest, const std::stop_token& stop = {});
 

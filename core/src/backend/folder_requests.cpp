@@ -98,7 +98,8 @@ TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
     const Destination target = TRY(restore_target(folder, request));
     std::optional<EngineRunner::RestoreInPlace> in_place;
     if (!target) in_place.emplace(runner_, folder.id);
-    RestoreReport report = TRY(engine.restore(folder, request.rel, target));
+    RestoreReport report =
+        TRY(engine.restore(folder, request.rel, target, session_.interruption()));
     return Restored{std::move(report), folder_to_open(folder, request.rel, target)};
   };
   return in_folder(session_, request.id, request.rel, work);
@@ -108,7 +109,8 @@ TextResult<platform::Path> FolderRequests::restore_version(const Request::Restor
   return in_folder(session_, request.id, request.rel, [&](Engine& engine, const Folder& folder) {
     std::optional<EngineRunner::RestoreInPlace> in_place;
     if (!request.dest) in_place.emplace(runner_, folder.id);
-    return engine.restore_version(folder, request.rel, request.version, request.dest);
+    return engine.restore_version(folder, request.rel, request.version, request.dest,
+                                  session_.interruption());
   });
 }
 
@@ -116,7 +118,8 @@ TextResult<Restored> FolderRequests::undelete(const Request::Undelete& request) 
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
     std::optional<EngineRunner::RestoreInPlace> in_place;
     if (!request.dest) in_place.emplace(runner_, folder.id);
-    RestoreReport report = TRY(engine.undelete(folder, request.item, request.dest));
+    RestoreReport report =
+        TRY(engine.undelete(folder, request.item, request.dest, session_.interruption()));
     return Restored{std::move(report), folder_to_open(folder, request.rel, request.dest)};
   };
   return in_folder(session_, request.id, request.rel, work);

@@ -2,10 +2,19 @@
 
 namespace nimbrale {
 
+Session::Session(BackendContext& context)
+    : context_(context),
+      on_shut_down_(context.workers.stop_token(),
+                    std::function<void()>([this] { closing_.access()->request_stop(); })) {}
+
 void Session::close(const std::function<void()>& meanwhile) {
+  closing_.access()->request_stop();
   const auto engine = engine_.access();
   engine->reset();
   meanwhile();
+  std::stop_source fresh;
+  if (context_.workers.stop_token().stop_requested()) fresh.request_stop();
+  *closing_.access() = std::move(fresh);
 }
 
 TextResult<void> Session::ensure_open(std::optional<Engine>& engine) {

@@ -128,6 +128,40 @@ TEST_F(FolderRequest, ALongRestoreDoesNotHoldUpTheState) {
   must(restore.get());
 }
 
+// A body that keeps coming, however slowly, ends only when its file is whole, or when nobody may
+// wait for it any more.
+class EndOfARestore : public FolderRequest {
+ protected:
+  void restore_slowly_until(const std::function<void()>& end) {
+    const FolderId id = protect_then_stop();
+    server_.device().put("Sauvegardes PC/Accueil/Docs/lent.bin", std::string(20'000, 'x'));
+    const auto trickle =
+        server_.inject({"GET", "lent.bin"}, Fault::trickle_body(std::chrono::milliseconds(10)));
+    auto restore = std::async(std::launch::async, [&] {
+      return ask(Request::Restore{id, "lent.bin", dir_.at("D")});
+    });
+    ASSERT_TRUE(trickle.wait_for_hits());
+
+    end();
+
+    const bool ended = restore.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    trickle.clear();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(must_fail(restore.get()), "opération annulée");
+    if (dir_.exists("D")) {
+      EXPECT_THAT(dir_.snapshot("D"), IsEmpty());
+    }
+  }
+};
+
+TEST_F(EndOfARestore, ALogoutEndsTheDownloadUnderWay) {
+  restore_slowly_until([&] { must(ask(Request::Logout{})); });
+}
+
+TEST_F(EndOfARestore, TheBackendsStopEndsTheDownloadUnderWay) {
+  restore_slowly_until([&] { backend_->shut_down(); });
+}
+
 // A real server takes long enough to list a tree for the deletion to settle in the meantime.
 class RestoreInPlace : public FolderRequest {
  protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/src/overloaded.h"
+#include "base/src/text.h"
 
 namespace nimbrale::devserver {
 namespace {
@@ -26,8 +27,9 @@ class Exchange {
   }
 
   bool answer() {
-    return play_faults(Moment::AfterHandling) && send_head() && send_body() &&
-           connection_.keep_alive() && !response_->has_own_framing();
+    if (!play_faults(Moment::AfterHandling)) return false;
+    drop_headers(response_->headers);
+    return send_head() && send_body() && connection_.keep_alive() && !response_->has_own_framing();
   }
 
  private:
@@ -40,6 +42,14 @@ class Exchange {
       request_.body.clear();
     }
     return piece;
+  }
+
+  void drop_headers(Headers& headers) const {
+    for (const std::string& name : dropped_) {
+      std::erase_if(headers, [&](const auto& header) {
+        return equals_ignoring_ascii_case(header.first, name);
+      });
+    }
   }
 
   bool send_head() {
@@ -97,7 +107,12 @@ class Exchange {
                                 Response::with_body(answer.status, answer.headers, answer.body);
                           },
                           [&](const Fault::Trickle&) { trickling_ = &rule; },
-                          [&](const Fault::Hook& hook) { hook(request_); }, [](const auto&) {}},
+                          [&](const Fault::Hook& hook) { hook(request_); },
+                          [&](const Fault::DropHeaders& drop) {
+                            dropped_.insert(dropped_.end(), drop.names.begin(), drop.names.end());
+                            drop_headers(request_.headers);
+                          },
+                          [](const auto&) {}},
                action);
     rule.count_hit();
     const std::stop_token offline = connection_.stop_token();
@@ -110,6 +125,7 @@ class Exchange {
   FaultRuleList rules_;
   std::optional<Response> response_;
   FaultRule* trickling_ = nullptr;
+  std::vector<std::string> dropped_;
   std::uint64_t body_sent_ = 0;
 };
 

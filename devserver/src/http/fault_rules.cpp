@@ -5,8 +5,10 @@ namespace {
 
 constexpr std::chrono::minutes kLongestWaitForHits(2);
 
-bool is_hook(const FaultRule& rule) {
-  return std::holds_alternative<Fault::Hook>(rule.fault().action);
+bool plays_beside_others(const FaultRule& rule) {
+  const auto& action = rule.fault().action;
+  return std::holds_alternative<Fault::Hook>(action) ||
+         std::holds_alternative<Fault::DropHeaders>(action);
 }
 
 }  // namespace
@@ -66,10 +68,10 @@ FaultRuleList FaultRules::claim(const Request& request) {
   FaultRuleList striking;
   const auto rules = rules_.access();
   for (const auto& rule : *rules) {
-    if (is_hook(*rule) && rule->claim(request)) striking.push_back(rule);
+    if (plays_beside_others(*rule) && rule->claim(request)) striking.push_back(rule);
   }
   for (const auto& rule : *rules) {
-    if (!is_hook(*rule) && rule->claim(request)) {
+    if (!plays_beside_others(*rule) && rule->claim(request)) {
       striking.push_back(rule);
       break;
     }

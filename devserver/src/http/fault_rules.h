@@ -49,7 +49,7 @@ class FaultRules {
   Injection add(RequestFilter filter, Fault fault);
   void clear();
 
-  /// The rules that strike this request: its hooks, then at most one other.
+  /// The rules that strike this request: its hooks and header drops, then at most one other.
   FaultRuleList claim(const Request& request);
 
  private:

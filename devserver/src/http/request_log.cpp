@@ -12,7 +12,10 @@ RequestLog::Ticket RequestLog::add(const Request& head) {
 void RequestLog::add_body(Ticket ticket, const Request& whole) {
   const auto state = state_.access();
   const auto found = state->requests.find(ticket);
-  if (found != state->requests.end()) found->second = whole;
+  if (found == state->requests.end()) return;
+  // Only the body: the head stays as it came, before any fault changed it.
+  found->second.body_size = whole.body_size;
+  found->second.body = whole.body;
 }
 
 std::vector<Request> RequestLog::select(const RequestFilter& filter) const {

@@ -11,6 +11,7 @@
 #include "engine/src/dav/file_body.h"
 #include "engine/src/dav/log.h"
 #include "engine/src/paths.h"
+#include "engine/src/temporary_name.h"
 #include "platform/src/system/file.h"
 #include "platform/src/system/file_system.h"
 
@@ -21,20 +22,22 @@ using platform::Path;
 using Kind = platform::SystemError::Kind;
 
 constexpr std::size_t kMaxNameBytes = 255;
+constexpr int kMostNameDraws = 3;
 
 struct Temporary {
   Path path;
   platform::File file;
 };
 
-std::string temporary_name(std::string_view name) { return fmt::format(".{}.nbrltmp", name); }
-
-EngineResult<Temporary> create_afresh(const Path& path) {
-  // Opening a link that was put at this name would write through it.
-  auto removed = platform::remove_file(path);
-  if (!removed && removed.error().kind != Kind::NotFound) TRY(io_at(path, std::move(removed)));
-  platform::File file = TRY(io_at(path, platform::File::create(path)));
-  return Temporary{path, std::move(file)};
+EngineResult<Temporary> create_fresh(const Path& folder, std::string_view target_name) {
+  for (int draw = 1;; ++draw) {
+    const Path path = folder / fresh_temporary_name(target_name);
+    auto file = platform::File::create_new(path);
+    if (file) return Temporary{path, std::move(*file)};
+    if (file.error().kind != Kind::AlreadyExists || draw == kMostNameDraws) {
+      return fail(EngineError::Io{path, std::move(file.error())});
+    }
+  }
 }
 
 bool is_name_too_long(const EngineError& error) {
@@ -46,23 +49,31 @@ EngineResult<Temporary> create_temporary(const Path& target) {
   const Path folder = target.parent().value_or(target);
   if (!folder.empty()) TRY(io_at(folder, platform::create_directories(folder)));
 
-  const std::string name = temporary_name(target.file_name());
-  if (!target.file_name().empty() && is_valid_utf8(name) && name.size() <= kMaxNameBytes) {
+  const std::string_view name = target.file_name();
+  const std::size_t named_size = fresh_temporary_name(name).size();
+  if (!name.empty() && is_valid_utf8(name) && named_size <= kMaxNameBytes) {
     // Some file systems stop short of the usual limit.
-    auto temporary = create_afresh(folder / name);
+    auto temporary = create_fresh(folder, name);
     if (temporary || !is_name_too_long(temporary.error())) return temporary;
   }
-  return create_afresh(folder / temporary_name("fichier"));
+  return create_fresh(folder, "fichier");
 }
 
-// A cut in mid-body goes on from where it stopped, or from the start where the server cannot. Only
-// so many cuts in a row may come without this much progress, so that a stalled body fails for good.
-constexpr int kMaxCuts = 5;
-constexpr std::uint64_t kProgressThatCounts = std::uint64_t{1} << 20;
+// A cut in mid-body goes on from where it stopped, or from the start where the server cannot give
+// the rest of that very content. Only so many cuts may bring no byte past the furthest one received
+// yet, so that a body that can never come whole fails for good, however each resume is answered.
+constexpr int kMostFruitlessCuts = 5;
 
 EngineError unlike_listing(std::uint64_t got, std::uint64_t listed) {
   return EngineError::Other{fmt::format(
       "Nimbrale a envoyé {} octets au lieu des {} du fichier : rien n'a été écrit", got, listed)};
+}
+
+EngineError kept_being_cut(const DownloadTarget& target) {
+  return EngineError::Other{
+      fmt::format("le téléchargement de « {} » a été coupé à chaque reprise, sans jamais aller "
+                  "jusqu'au bout : rien n'a été écrit",
+                  target.path.file_name())};
 }
 
 /// The body of one answer: all of it after a 200, the part asked for after a 206.
@@ -71,6 +82,15 @@ struct Piece {
   std::uint64_t start = 0;
 };
 
+/// Only a strong one tells that two answers hold the same content.
+std::string strong_etag(const platform::HttpResponse& response) {
+  std::string etag = response.header("ETag").value_or("");
+  const auto is_plain = [](char byte) { return byte >= 0x20 && byte <= 0x7E; };
+  const bool is_strong = etag.size() >= 2 && etag.starts_with('"') && etag.ends_with('"');
+  if (!is_strong || !std::ranges::all_of(etag, is_plain)) etag.clear();
+  return etag;
+}
+
 class Fetch {
  public:
   Fetch(const Requester& requester, const std::string& url, const DownloadTarget& target)
@@ -78,14 +98,13 @@ class Fetch {
 
   /// The temporary file, whole, flushed and closed; none is left behind on failure.
   EngineResult<Downloaded> run() {
-    Piece piece = TRY(ask(0));
-    TRY(check_length(*piece.response, 0));
+    Piece piece = TRY(ask_whole());
     temporary_ = TRY(create_temporary(target_.path));
-    const Path made = path();
     auto received = receive(std::move(piece));
+    const Path made = path();
+    // Closed first, since Windows keeps an open file.
+    temporary_.reset();
     if (!received) {
-      // Closed first, since Windows keeps an open file.
-      temporary_.reset();
       std::ignore = platform::remove_file(made);
       return fail(std::move(received.error()));
     }
@@ -96,45 +115,73 @@ class Fetch {
   [[nodiscard]] const Path& path() const { return temporary_->path; }
 
   EngineResult<std::uint64_t> receive(Piece piece) {
-    for (int cuts = 0;; ++cuts) {
-      const std::uint64_t before = bytes_;
-      auto saved = save_body(*piece.response, temporary_->file, path(), bytes_);
-      if (bytes_ >= before + kProgressThatCounts) cuts = 0;
-      if (saved || !saved.error().is<EngineError::Network>() || cuts == kMaxCuts) {
-        TRY(std::move(saved));
-        break;
+    for (int fruitless = 0;;) {
+      if (piece.start != bytes_) TRY(start_over());
+      const std::uint64_t furthest = furthest_;
+      auto saved = save_body(*piece.response, temporary_->file, path(), bytes_, target_.stop);
+      furthest_ = std::max(furthest_, bytes_);
+      if (saved) break;
+      const auto* network = saved.error().as<EngineError::Network>();
+      if (network == nullptr) return fail(std::move(saved.error()));
+      // A body that went silent says nothing of whether the line would carry more.
+      const bool stalled = network->source.kind == platform::HttpError::Kind::Timeout;
+      fruitless = bytes_ > furthest && !stalled ? 0 : fruitless + 1;
+      if (fruitless == kMostFruitlessCuts) {
+        return fail(stalled ? std::move(saved.error()) : kept_being_cut(target_));
       }
       kLog.warn("GET {} : coupé après {} octets, reprise", url_, bytes_);
-      piece = TRY(ask(bytes_));
-      TRY(check_length(*piece.response, piece.start));
-      if (piece.start != bytes_) TRY(start_over());
+      piece = TRY(resume());
     }
     TRY(io_at(path(), temporary_->file.flush_to_disk()));
     if (target_.size && bytes_ != *target_.size) return fail(unlike_listing(bytes_, *target_.size));
     return bytes_;
   }
 
-  /// From `offset` on, where the server can still give that very content.
-  EngineResult<Piece> ask(std::uint64_t offset) {
-    Request request{.method = "GET",
-                    .url = url_,
-                    .label = url_,
-                    .success = {200},
-                    .time_limit = requester_.download_limits().head,
-                    .stall_limit = requester_.download_limits().stall};
-    if (offset > 0) {
-      request.success.push_back(206);
-      request.headers.emplace_back("Range", fmt::format("bytes={}-", offset));
-      if (!etag_.empty()) request.headers.emplace_back("If-Range", etag_);
+  [[nodiscard]] Request get() const {
+    return {.method = "GET",
+            .url = url_,
+            .label = url_,
+            .success = {200},
+            .time_limit = requester_.download_limits().head,
+            .stall_limit = requester_.download_limits().stall};
+  }
+
+  /// The whole body, from a request that asks for nothing else.
+  EngineResult<Piece> ask_whole() {
+    Piece piece{TRY(requester_.send_with_retry(get())), 0};
+    TRY(check_length(*piece.response, 0));
+    etag_ = strong_etag(*piece.response);
+    return piece;
+  }
+
+  /// The rest of the body where the server proves it is of the same content, else all of it.
+  EngineResult<Piece> resume() {
+    if (target_.stop.stop_requested()) return fail(EngineError::Cancelled{});
+    // Without a strong ETag, nothing would tell a range of another version from one of this.
+    if (etag_.empty()) return ask_whole();
+    Request request = get();
+    request.success.push_back(206);
+    request.headers.emplace_back("Range", fmt::format("bytes={}-", bytes_));
+    request.headers.emplace_back("If-Range", etag_);
+    Piece piece{TRY(requester_.send_with_retry(request)), 0};
+    if (piece.response->status() == 206) {
+      if (!continues_here(*piece.response)) {
+        kLog.warn("GET {} : reprise d'un autre contenu, téléchargement recommencé", url_);
+        piece.response.reset();
+        return ask_whole();
+      }
+      piece.start = bytes_;
+    } else {
+      etag_ = strong_etag(*piece.response);
     }
-    Response response = TRY(requester_.send_with_retry(request));
-    if (offset == 0) etag_ = plain_etag(*response);
-    if (response->status() != 206) return Piece{std::move(response), 0};
-    const std::string range = response->header("Content-Range").value_or("");
-    if (!range.starts_with(fmt::format("bytes {}-", offset))) {
-      return fail(EngineError::BadResponse{"plage de contenu inattendue : " + range});
-    }
-    return Piece{std::move(response), offset};
+    TRY(check_length(*piece.response, piece.start));
+    return piece;
+  }
+
+  // A cache may ignore `If-Range`, and a server may answer another range than the one asked.
+  [[nodiscard]] bool continues_here(const platform::HttpResponse& response) const {
+    const std::string range = response.header("Content-Range").value_or("");
+    return range.starts_with(fmt::format("bytes {}-", bytes_)) && strong_etag(response) == etag_;
   }
 
   /// A length that the server declares is known to be wrong before anything is written.
@@ -148,20 +195,15 @@ class Fetch {
     return {};
   }
 
+  // A fresh file rather than an emptied one: no call can empty a file that is already open.
   EngineResult<void> start_over() {
-    const Path kept = path();
-    temporary_.reset();
-    temporary_ = TRY(create_afresh(kept));
+    Temporary fresh = TRY(create_temporary(target_.path));
+    const Path former = path();
+    // Closed first, since Windows keeps an open file.
+    temporary_ = std::move(fresh);
+    std::ignore = platform::remove_file(former);
     bytes_ = 0;
     return {};
-  }
-
-  static std::string plain_etag(const platform::HttpResponse& response) {
-    std::string etag = response.header("ETag").value_or("");
-    // A weak one does not tell that two parts belong together.
-    const auto is_plain = [](char byte) { return byte >= 0x20 && byte <= 0x7E; };
-    if (etag.starts_with("W/") || !std::ranges::all_of(etag, is_plain)) etag.clear();
-    return etag;
   }
 
   const Requester& requester_;
@@ -169,8 +211,26 @@ class Fetch {
   const DownloadTarget& target_;
   std::optional<Temporary> temporary_;
   std::uint64_t bytes_ = 0;
-  std::string etag_;
+  std::uint64_t furthest_ = 0;  ///< Of all the pieces, the furthest byte that came.
+  std::string etag_;            ///< Of the answer whose body the temporary file holds.
 };
+
+// A proxy's page, or a copy damaged on the way, fails once; a copy that fails twice is what the
+// server gives, and it never takes a name.
+EngineResult<Downloaded> fetch_proven(const Requester& requester, const std::string& url,
+                                      const DownloadTarget& target) {
+  for (int attempt = 1;; ++attempt) {
+    Downloaded file = TRY(Fetch(requester, url, target).run());
+    if (!target.prove) return file;
+    auto proven = target.prove(file.path);
+    if (proven) return file;
+    std::ignore = platform::remove_file(file.path);
+    if (attempt == 2 || proven.error().is<EngineError::Cancelled>()) {
+      return fail(std::move(proven.error()));
+    }
+    kLog.warn("GET {} : copie différente de l'empreinte, nouveau téléchargement", url);
+  }
+}
 
 EngineResult<Path> move_to_free_name(const Path& temporary, const DownloadTarget& target) {
   for (Path path = target.path;; path = target.next_name()) {
@@ -187,7 +247,7 @@ EngineResult<Path> move_to_free_name(const Path& temporary, const DownloadTarget
 
 EngineResult<Downloaded> download(const Requester& requester, const std::string& url,
                                   const DownloadTarget& target) {
-  Downloaded file = TRY(Fetch(requester, url, target).run());
+  Downloaded file = TRY(fetch_proven(requester, url, target));
   // The content is worth having even where its date cannot be set.
   if (target.mtime) std::ignore = platform::set_local_mtime(file.path, *target.mtime);
   file.path = TRY(move_to_free_name(file.path, target));

@@ -9,9 +9,9 @@
 // The two ways back behind `DavClient`: from the server to the disk, and out of the trash bin.
 namespace nimbrale::dav {
 
-/// Goes through a temporary file beside the target, which a failure removes; one that a crash
-/// leaves behind is ignored by the scan, and replaced by the next download of that target. A cut in
-/// mid-body is taken up with a range where the server allows it.
+/// Goes through a temporary file beside the target, of a name that nothing had, which a failure
+/// removes; one that a crash leaves behind is listed by the scan as left out. A cut in mid-body is
+/// taken up with a range where the server proves that it is of the same content.
 EngineResult<Downloaded> download(const Requester& requester, const std::string& url,
                                   const DownloadTarget& target);
 

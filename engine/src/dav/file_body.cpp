@@ -59,9 +59,11 @@ BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t len
 }
 
 EngineResult<void> save_body(platform::HttpResponse& response, platform::File& file,
-                             const platform::Path& path, std::uint64_t& written) {
+                             const platform::Path& path, std::uint64_t& written,
+                             const std::stop_token& stop) {
   std::vector<char> buffer(kCopyBufferBytes);
   for (;;) {
+    if (stop.stop_requested()) return fail(EngineError::Cancelled{});
     const std::size_t count = TRY(over_network(response.read(buffer)));
     if (count == 0) return {};
     TRY(io_at(path, file.write_all({buffer.data(), count})));

@@ -18,8 +18,10 @@ BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t len
                      std::stop_token stop = {});
 
 /// Writes the rest of the body to `file`, which is open at `path`, adding to `written` as it goes,
-/// so that a body cut short can be taken up where it stopped. Flushes nothing.
+/// so that a body cut short can be taken up where it stopped. Flushes nothing. Fails with
+/// `Cancelled` between two blocks once `stop` is requested.
 EngineResult<void> save_body(platform::HttpResponse& response, platform::File& file,
-                             const platform::Path& path, std::uint64_t& written);
+                             const platform::Path& path, std::uint64_t& written,
+                             const std::stop_token& stop = {});
 
 }  // namespace nimbrale::dav

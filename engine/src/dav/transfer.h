@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
+#include "engine/src/error.h"
 #include "platform/src/system/path.h"
 
 // What uploads and downloads take and give.
@@ -39,6 +41,13 @@ struct DownloadTarget {
 
   /// What the listing gives: a body of any other length is not this file, whatever its status.
   std::optional<std::uint64_t> size;
+
+  /// Fails when the whole body, still under its temporary name, is not the file's content. Such a
+  /// copy is fetched once more; when that one fails too, it takes no name and this is the failure.
+  std::function<EngineResult<void>(const platform::Path&)> prove;
+
+  /// Ends the download with `Cancelled` between two blocks of its body.
+  std::stop_token stop;
 };
 
 /// A download may last as long as its body keeps coming.

@@ -44,13 +44,14 @@ EngineResult<RestoreReport> Engine::restore(const Folder& folder, std::string_vi
 
 EngineResult<platform::Path> Engine::restore_version(const Folder& folder, std::string_view rel,
                                                      std::string_view version,
-                                                     const Destination& dest) {
+                                                     const Destination& dest,
+                                                     const std::stop_token& stop) {
   Restorer restorer(*this, folder, rel, dest);
   TRY(restorer.check_name());
   const auto entries = TRY(list_file_versions(cloud, folder, rel));
   const DavEntry* wanted = with_id(entries, version);
   if (wanted == nullptr) return fail(EngineError::Other{"version introuvable"});
-  return restorer.restore_version(*wanted);
+  return restorer.restore_version(*wanted, stop);
 }
 
 EngineResult<RestoreReport> Engine::undelete(const Folder& folder, std::string_view item,

@@ -30,25 +30,30 @@ Place look_at(const Engine& engine, const Path& target, const DavEntry& entry) {
 }
 
 EngineError damaged(std::string_view rel) {
-  return EngineError::Other{fmt::format(
-      "« {} » a été restauré mais ne correspond pas à son empreinte sur Nimbrale", rel)};
+  return EngineError::Other{
+      fmt::format("« {} » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
+                  "correspond pas à son empreinte",
+                  rel)};
 }
 
-// Read back from the disk, since that is the file that the user will open.
-EngineResult<std::string> checked_hash(std::string_view rel, const DavEntry& entry,
-                                       const Path& path) {
-  FileHash content = TRY(hash_file(path));
-  if (const auto expected = parse_sha256_checksum(entry); expected && content.sha256 != *expected) {
-    return fail(damaged(rel));
+// Checked before the copy takes any name: a false one must never stand for the file.
+EngineResult<Downloaded> download(DavClient& cloud, std::string_view rel, const DavEntry& entry,
+                                  const Path& path, FreeNames& other_names,
+                                  const std::stop_token& stop) {
+  DownloadTarget target{.path = path,
+                        .mtime = entry.mtime,
+                        .next_name = [&] { return other_names.unique_restore_path(); },
+                        .size = entry.size,
+                        .stop = stop};
+  if (auto expected = parse_sha256_checksum(entry)) {
+    target.prove = [rel, &stop,
+                    expected = std::move(*expected)](const Path& copy) -> EngineResult<void> {
+      const FileHash content = TRY(hash_file(copy, stop));
+      if (content.sha256 != expected) return fail(damaged(rel));
+      return {};
+    };
   }
-  return std::move(content.sha256);
-}
-
-EngineResult<Downloaded> download(DavClient& cloud, const DavEntry& entry, const Path& path,
-                                  FreeNames& other_names) {
-  return cloud.download(
-      cloud.href_url(entry.href),
-      {path, entry.mtime, [&] { return other_names.unique_restore_path(); }, entry.size});
+  return cloud.download(cloud.href_url(entry.href), target);
 }
 
 bool is_missing_or_empty(const Path& directory) {
@@ -82,18 +87,19 @@ EngineResult<void> Restorer::check_name() {
 
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
+  stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
   return std::move(report_);
 }
 
-EngineResult<Path> Restorer::restore_version(const DavEntry& version) {
+EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std::stop_token& stop) {
+  stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
   FreeNames names(TRY(targets_.restore_target_path("")),
                   "version du " + restore_date_text(version.mtime));
-  Path path = TRY(download(engine_.cloud, version, names.unique_restore_path(), names)).path;
-  if (parse_sha256_checksum(version)) TRY(checked_hash(rel_, version, path));
-  return path;
+  return TRY(download(engine_.cloud, rel_, version, names.unique_restore_path(), names, stop_))
+      .path;
 }
 
 // No pass deletes unasked while the folder is missing or empty. The first file written into it
@@ -147,7 +153,7 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
   const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
   const bool was_indexed = TRY(engine_.index.has_entry(folder_.id, rel));
-  const Downloaded written = TRY(download(engine_.cloud, entry, first_choice, names));
+  const Downloaded written = TRY(download(engine_.cloud, rel, entry, first_choice, names, stop_));
   ++report_.files;
   report_.bytes += written.bytes;
 
@@ -156,23 +162,20 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   } else if (in_place_) {
     return record(rel, entry, target, was_indexed);
   }
-  if (parse_sha256_checksum(entry)) TRY(checked_hash(rel, entry, written.path));
   return {};
 }
 
-// So that the next pass does not send back what has just come from the server. A copy that proves
-// damaged is recorded with the server's checksum all the same: sent, it would go over the very copy
-// that it came from, which only a change of the user's may replace.
+// So that the next pass does not send back what has just come from the server. A copy with the
+// server's checksum was proven against it before it took its name.
 EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry, const Path& path,
                                     bool was_indexed) {
   // The state comes first: an edit made while the file is hashed then shows as a change.
   const LocalEntry state = TRY(local_state(path));
-  const FileHash content = TRY(hash_file(path));
   const std::optional<std::string> expected = parse_sha256_checksum(entry);
   Entry restored;
   restored.size = static_cast<std::int64_t>(state.size);
   restored.mtime_ns = state.mtime_ns;
-  restored.sha256 = expected.value_or(content.sha256);
+  restored.sha256 = expected ? *expected : TRY(hash_file(path)).sha256;
   restored.fileid = entry.fileid;
   Index& index = engine_.index;
   TRY(index.write_under(folder_, [&]() -> EngineResult<void> {
@@ -180,7 +183,6 @@ EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entr
     if (was_indexed && !TRY(index.has_entry(folder_.id, rel))) return {};
     return index.put_entry(folder_.id, rel, restored);
   }));
-  if (expected && content.sha256 != *expected) return fail(damaged(rel));
   return {};
 }
 

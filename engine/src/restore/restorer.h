@@ -22,7 +22,8 @@ class Restorer {
   EngineResult<RestoreReport> restore_item(const DavEntry& item, const std::stop_token& stop);
 
   /// A previous version, which always gets a name of its own.
-  EngineResult<platform::Path> restore_version(const DavEntry& version);
+  EngineResult<platform::Path> restore_version(const DavEntry& version,
+                                               const std::stop_token& stop);
 
  private:
   EngineResult<void> hold_deletions_of_lost_folder();
@@ -39,6 +40,7 @@ class Restorer {
   bool in_place_;
   RestoreTargets targets_;
   RestoreReport report_;
+  std::stop_token stop_;  ///< For the downloads.
 };
 
 }  // namespace nimbrale

@@ -14,8 +14,8 @@ constexpr std::array kDirectories{".sync"sv, "$recycle.bin"sv, ".tmp.driveupload
                                   ".tmp.drivedownload"sv, "system volume information"sv};
 constexpr std::array kFiles{"thumbs.db"sv, ".ds_store"sv, "desktop.ini"sv, "ehthumbs.db"sv};
 constexpr std::array kFilePrefixes{"~$"sv, ".~lock."sv, "~wrl"sv};
-constexpr std::array kFileSuffixes{".tmp"sv,     ".temp"sv,    ".crdownload"sv, ".part"sv,
-                                   ".partial"sv, ".nbrltmp"sv, ".download"sv};
+constexpr std::array kFileSuffixes{".tmp"sv,  ".temp"sv,    ".crdownload"sv,
+                                   ".part"sv, ".partial"sv, ".download"sv};
 
 }  // namespace
 

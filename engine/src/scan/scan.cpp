@@ -8,6 +8,7 @@
 #include "base/src/unicode.h"
 #include "engine/src/scan/ignore.h"
 #include "engine/src/scan/refused_names.h"
+#include "engine/src/temporary_name.h"
 
 namespace nimbrale {
 namespace {
@@ -19,6 +20,8 @@ using platform::SystemResult;
 
 constexpr const char* kUnsupportedName = "nom de fichier non pris en charge";
 constexpr const char* kLinkNotFollowed = "raccourci système (lien) non suivi";
+constexpr const char* kDownloadInProgress =
+    "fichier temporaire d'une restauration Nimbrale en cours ou interrompue";
 constexpr const char* kCloudOnly =
     "fichier en ligne uniquement (OneDrive ou autre), non présent sur le PC";
 
@@ -104,6 +107,10 @@ class Walk {
       return false;
     }
     if (type == FileType::Special || is_ignored(name, type == FileType::Directory)) return false;
+    if (type == FileType::File && is_temporary_name(name)) {
+      scan_.skipped.emplace_back(join_rel(directory.rel, name), kDownloadInProgress);
+      return false;
+    }
     if (type == FileType::Directory && left_out_.covers(directory.path / name)) return false;
     if (!is_valid_utf8(name)) {
       scan_.skipped.emplace_back((directory.path / name).display(), kUnsupportedName);

@@ -1,4 +1,5 @@
 #include "engine/src/dav/file_body.h"
+#include "engine/src/temporary_name.h"
 #include "engine/tests/dav/cloud_test.h"
 #include "platform/src/system/file_system.h"
 #include "platform/testing/disk.h"
@@ -62,6 +63,53 @@ TEST_F(Downloads, TakeUpACutBodyWhereItStopped) {
   EXPECT_THAT(gets[1].header("If-Range"), testing::Optional(testing::StartsWith("\"")));
 }
 
+// A line that a proxy closes after a fixed time cuts every answer at the same length.
+TEST_F(Downloads, GoOnAsLongAsEachCutBringsMore) {
+  const std::string large = varied_content(6 << 20);
+  remote.put("a", large);
+  server.inject({"GET"}, Fault::cut().after_body_bytes(900 << 10));
+  EXPECT_EQ(must(download_to("f")).bytes, large.size());
+  EXPECT_EQ(local.read("f"), large);
+  EXPECT_EQ(server.requests({"GET"}).size(), 7U);
+}
+
+// An answer of 200 to a range starts again from 0, and brings nothing new while it is cut before
+// the furthest byte so far. Without a bound on such cuts, this would go on for ever; the fault is
+// used up after a while only so that a download that never gives up still ends.
+TEST_F(Downloads, GiveUpOnAServerThatIgnoresRangesBehindAProxyThatCutsEachAnswer) {
+  remote.put("a", varied_content(3 << 20));
+  server.inject({"GET"}, Fault::drop_headers({"Range", "If-Range"}));
+  server.inject({"GET"}, Fault::cut().after_body_bytes(2 << 20).times(20));
+  EXPECT_EQ(must_fail_as<EngineError::Other>(download_to("f")).text,
+            "le téléchargement de « f » a été coupé à chaque reprise, sans jamais aller jusqu'au "
+            "bout : rien n'a été écrit");
+  EXPECT_EQ(server.requests({"GET"}).size(), 6U);
+  EXPECT_THAT(local.snapshot(), IsEmpty());
+}
+
+// A cache that ignores `If-Range` answers 206 with the new content; without a strong ETag at
+// first, nothing would tell it from the old.
+TEST_F(Downloads, StartOverRatherThanJoinTwoVersions) {
+  const std::string changed(content.size(), 'z');
+  for (const Fault& drop :
+       {Fault::drop_headers({"If-Range"}), Fault::drop_headers({"ETag"}).once()}) {
+    remote.put("a", content);
+    server.clear_faults();
+    server.clear_requests();
+    server.inject({"GET"}, drop);
+    server.inject({"GET"}, Fault::hook([&](const auto&) { remote.put("a", changed); })
+                               .after_body_bytes(150'000)
+                               .once());
+    server.inject({"GET"}, Fault::cut().after_body_bytes(150'000).once());
+
+    must(download_to("f"));
+
+    EXPECT_EQ(local.read("f"), changed);
+    local.remove("f");
+  }
+  EXPECT_EQ(server.requests({"GET"}).at(1).header("Range"), std::nullopt);
+}
+
 // A range of the former content joined to the new one would be neither.
 TEST_F(Downloads, StartOverWhenTheFileChangedSinceTheCut) {
   const std::string changed(300'000, 'z');
@@ -75,8 +123,8 @@ TEST_F(Downloads, StartOverWhenTheFileChangedSinceTheCut) {
 
 TEST_F(Downloads, LeaveNothingBehindWhenTheyFail) {
   const Fault cut = Fault::cut().after_body_bytes(10'000);
-  server.inject({"GET"}, cut);
-  must_fail_as<EngineError::Network>(download_to("f"));
+  server.inject({"GET"}, Fault::cut().after_body_bytes(0));
+  must_fail_as<EngineError::Other>(download_to("f"));
   EXPECT_THAT(local.snapshot(), IsEmpty());
 
   // Cut again after a range has been granted, then refused: what came of both goes too.
@@ -138,20 +186,43 @@ TEST_F(Downloads, WorkForTheLongestNames) {
   EXPECT_EQ(local.snapshot().size(), 3U);
 }
 
-TEST_F(Downloads, DoNotWriteThroughALinkAtTheTemporaryName) {
-  local.write("precious", "mine");
-  if (!platform::test::make_link(local.at(".f.nbrltmp"), local.at("precious"))) {
-    GTEST_SKIP() << "no links here";
-  }
+// The temporary file takes a name that nothing had, so no file or link of the user's is ever
+// written or removed on the way.
+TEST_F(Downloads, LeaveWhateverStandsBesideTheTargetAlone) {
+  local.write(".f.nbrltmp", "mine");
+  local.write("precious", "mine too");
+  const bool linked = platform::test::make_link(local.at(".f.nbrltmp.lien"), local.at("precious"));
+  std::vector<std::string> temporaries;
+  // Looked at as the body is asked again, when the first part of it is on the disk.
+  server.inject({"GET"}, Fault::hook([&](const auto&) {
+                           for (const auto& [name, body] : local.snapshot()) {
+                             if (is_temporary_name(name)) temporaries.push_back(name);
+                           }
+                         }).skipping(1));
+  server.inject({"GET"}, Fault::cut().after_body_bytes(1000).once());
+
   must(download_to("f"));
-  EXPECT_THAT(local.snapshot(), ElementsAre(Pair("f", content), Pair("precious", "mine")));
+
+  EXPECT_THAT(temporaries, ElementsAre(testing::StartsWith(".f.")));
+  EXPECT_EQ(local.read(".f.nbrltmp"), "mine");
+  EXPECT_EQ(local.read("precious"), "mine too");
+  EXPECT_EQ(local.read("f"), content);
+  EXPECT_EQ(local.snapshot().size(), linked ? 4U : 3U);
 }
 
 TEST_F(Downloads, NameTheLocalPathThatIsInTheWay) {
   local.write("file", "");
   EXPECT_EQ(must_fail_as<EngineError::Io>(download_to("file/f")).path, local.at("file"));
-  local.mkdir(".f.nbrltmp");
-  EXPECT_EQ(must_fail_as<EngineError::Io>(download_to("f")).path, local.at(".f.nbrltmp"));
+}
+
+TEST_F(Downloads, EndOnceAskedToStop) {
+  std::stop_source stop;
+  server.inject(
+      {"GET"},
+      Fault::hook([&](const auto&) { stop.request_stop(); }).after_body_bytes(150'000).once());
+  const DownloadTarget target{.path = local.at("f"), .stop = stop.get_token()};
+  must_fail_as<EngineError::Cancelled>(client.download(client.file_url("a"), target));
+  EXPECT_THAT(local.snapshot(), IsEmpty());
 }
 
 TEST_F(Downloads, BlameTheDiskAndNotTheNetworkWhenItIsFull) {

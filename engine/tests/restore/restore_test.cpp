@@ -2,6 +2,7 @@
 
 #include "engine/src/scan/local_file.h"
 #include "engine/tests/protected_folder.h"
+#include "platform/src/system/file.h"
 #include "platform/testing/disk.h"
 
 namespace nimbrale {
@@ -12,6 +13,10 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Key;
 using testing::Pair;
+
+constexpr const char* kFalseCopyOfA =
+    "« a » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas à son "
+    "empreinte";
 
 class Restoring : public ProtectedFolder {
  protected:
@@ -136,12 +141,15 @@ TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
   EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
 }
 
-// Each cut is taken up where it stopped, until there are too many.
-TEST_F(Restoring, LeavesNothingWhenTheConnectionIsCutAgainAndAgain) {
+// Each cut is taken up where it stopped; a server that gives nothing new at each try is given up.
+TEST_F(Restoring, LeavesNothingWhenTheTransferKeepsBeingCut) {
   cloud.put(remote("f"), std::string(300'000, 'x'));
+  server.inject({"GET"}, Fault::drop_headers({"Range"}));
   server.inject({"GET"}, Fault::cut().after_body_bytes(10'000));
 
-  EXPECT_TRUE(must_fail(restore("")).is<EngineError::Network>());
+  EXPECT_EQ(must_fail(restore("")).user_message(),
+            "le téléchargement de « f » a été coupé à chaque reprise, sans jamais aller jusqu'au "
+            "bout : rien n'a été écrit");
   EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
 
   server.clear_faults();
@@ -149,21 +157,50 @@ TEST_F(Restoring, LeavesNothingWhenTheConnectionIsCutAgainAndAgain) {
   EXPECT_EQ(on_disk(), on_server());
 }
 
-TEST_F(Restoring, ReportsDamageAfterBringingBackTheRest) {
+// A copy is proven before it takes any name; one that proves false twice never takes one.
+TEST_F(Restoring, NeverPlacesACopyThatProvesFalse) {
   for (const char* rel : {"a", "b", "c"}) cloud.put(remote(rel), "contenu");
   cloud.corrupt(remote("a"));
   cloud.corrupt(remote("b"));
-  const std::string sentence =
-      "« a » a été restauré mais ne correspond pas à son empreinte sur Nimbrale";
+  disk.mkdir("Bureau");
 
-  EXPECT_EQ(must_fail(restore("")).text(), sentence);
-  EXPECT_EQ(must_fail(restore("a", disk.at("Bureau"))).text(), sentence);
+  EXPECT_EQ(must_fail(restore("")).text(), kFalseCopyOfA);
+  EXPECT_EQ(must_fail(restore("a", disk.at("Bureau"))).text(), kFalseCopyOfA);
 
-  EXPECT_EQ(on_disk(), on_server());
-  // Sent, the damaged copies would replace the very ones that they came from.
-  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("a"), Key("b"), Key("c")));
+  EXPECT_THAT(disk.snapshot("Docs"), ElementsAre(Pair("c", "contenu")));
+  EXPECT_THAT(disk.snapshot("Bureau"), IsEmpty());
+  EXPECT_EQ(requests("GET"), 7U);
+  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("c")));
+}
+
+// A proxy's page of the very length of the file, in its place once or every time.
+TEST_F(Restoring, FetchesAFalseCopyOnceMoreAndNeverLetsItStandForTheFile) {
+  write("f0", "le vrai contenu");
+  write("f1", "autre");
   sync();
-  EXPECT_EQ(requests("PUT"), 0U);
+  const std::string page = "<html>pause</h>";
+  ASSERT_EQ(page.size(), std::string("le vrai contenu").size());
+  for (const int pages : {1, 2}) {
+    remove("f0");
+    server.clear_requests();
+    server.inject({"GET", "f0"}, Fault::answer(200, page).times(pages));
+
+    const auto restored = restore("f0");
+
+    EXPECT_EQ(requests("GET"), 2U);
+    if (pages == 1) {
+      must(restored);
+      EXPECT_EQ(disk.read(local("f0")), "le vrai contenu");
+      EXPECT_EQ(sync().state, FolderState::Ok);
+      EXPECT_EQ(requests("PUT"), 0U);
+    } else {
+      EXPECT_EQ(must_fail(restored).text(),
+                "« f0 » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
+                "correspond pas à son empreinte");
+      EXPECT_FALSE(disk.exists(local("f0")));
+    }
+  }
+  EXPECT_THAT(disk.snapshot("Docs"), ElementsAre(Pair("f1", "autre")));
 }
 
 // A proxy's or a portal's page, answered 200 in place of the file.
@@ -269,7 +306,24 @@ TEST_F(Restoring, ChecksAVersionForWhichTheServerGivesAChecksum) {
   server.inject({"PROPFIND", "/versions/"}, Fault::answer(207, listing));
 
   EXPECT_EQ(must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
-            "« f » a été restauré mais ne correspond pas à son empreinte sur Nimbrale");
+            "« f » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas "
+            "à son empreinte");
+  EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
+}
+
+// A version has no ETag, so nothing tells that a range would be of the same content.
+TEST_F(Restoring, StartsAVersionOverRatherThanJoinTwoParts) {
+  const std::string former = std::string(100'000, 'a') + std::string(100'000, 'b');
+  cloud.put(remote("f"), former, {.mtime = 1'700'000'000});
+  cloud.put(remote("f"), "récent", {.mtime = 1'700'000'500});
+  server.inject({"GET"}, Fault::cut().after_body_bytes(50'000).once());
+
+  const platform::Path copy = must(dispatcher.restore_version(folder(), "f", "1700000000", {}));
+
+  EXPECT_EQ(must(platform::read_file(copy)), former);
+  const auto gets = server.requests({"GET"});
+  ASSERT_EQ(gets.size(), 2U);
+  EXPECT_EQ(gets[1].header("Range"), std::nullopt);
 }
 
 TEST_F(Restoring, AVersionIntoAnEmptiedFolderLetsNoPassDeleteTheFile) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/src/temporary_name.h"
 #include "platform/testing/disk.h"
 #include "tests/support/expect.h"
 #include "tests/support/temp_dir.h"
@@ -29,9 +30,9 @@ SystemError disk_fault() { return {SystemError::Kind::Other, std::nullopt, "pann
 
 TEST(Scan, ListsInByteOrderWithoutTheIgnoredNames) {
   const TempDir root;
-  for (const char* rel : {"a/z", "a.txt", "a b/c", "a0", "~", "x.tmp/gardé", ".sync", "Thumbs.db/y",
-                          "a/Thumbs.DB", "~$rapport.docx", "notes.TMP", ".plan.pdf.nbrltmp",
-                          "$RECYCLE.BIN/f", "a/System Volume Information/f"}) {
+  for (const char* rel :
+       {"a/z", "a.txt", "a b/c", "a0", "~", "x.tmp/gardé", ".sync", "Thumbs.db/y", "a/Thumbs.DB",
+        "~$rapport.docx", "notes.TMP", "$RECYCLE.BIN/f", "a/System Volume Information/f"}) {
     root.write(rel, "12345", 1'600'000'000);
   }
 
@@ -42,6 +43,23 @@ TEST(Scan, ListsInByteOrderWithoutTheIgnoredNames) {
   EXPECT_EQ(scan.entries[0].state, (LocalEntry{5, 1'600'000'000'000'000'000, false}));
   EXPECT_EQ(scan.entries[1].state, (LocalEntry{0, 0, true}));
   EXPECT_THAT(scan.skipped, IsEmpty());
+}
+
+// A download's own temporary file is told apart by its fresh part; a user's file that merely looks
+// like one is theirs.
+TEST(Scan, BacksUpFilesNamedLikeTemporariesAndListsADownloadsOwn) {
+  const TempDir root;
+  const std::string own = fresh_temporary_name("plan.pdf");
+  for (const std::string& rel : std::vector<std::string>{
+           ".rapport.docx.nbrltmp", ".x.0123456789abcdeg.nbrltmp", "a/" + own, own}) {
+    root.write(rel, "1", 1'600'000'000);
+  }
+  root.mkdir(fresh_temporary_name("dossier"));
+  const LocalScan scan = must(scan_folder(root.path()));
+  EXPECT_THAT(rels(scan),
+              testing::IsSupersetOf({".rapport.docx.nbrltmp", ".x.0123456789abcdeg.nbrltmp", "a"}));
+  EXPECT_EQ(scan.entries.size(), 4U);
+  EXPECT_THAT(scan.skipped, testing::UnorderedElementsAre(Key(own), Key("a/" + own)));
 }
 
 TEST(Scan, DoesNotFollowLinks) {

@@ -20,6 +20,10 @@ class File {
   /// For writing; created when missing, emptied otherwise.
   static SystemResult<File> create(const Path& path);
 
+  /// For writing, made here and now: fails with `AlreadyExists` when anything stands at the path,
+  /// a link included, so that nobody else's file is ever opened.
+  static SystemResult<File> create_new(const Path& path);
+
   /// For writing at the end; created when missing.
   static SystemResult<File> open_append(const Path& path);
 

@@ -45,6 +45,23 @@ TEST(File, CreatingEmptiesAndAppendingFollowsOtherWriters) {
   EXPECT_EQ(dir.read("a"), "1234");
 }
 
+TEST(File, CreatingAFreshOneNeverOpensWhatStandsThere) {
+  const TempDir dir;
+  dir.write("mine", "kept");
+  dir.mkdir("folder");
+  for (const char* taken : {"mine", "folder"}) {
+    EXPECT_EQ(must_fail(File::create_new(dir.at(taken))).kind, Kind::AlreadyExists) << taken;
+  }
+  if (test::make_link(dir.at("link"), dir.at("elsewhere"))) {
+    EXPECT_EQ(must_fail(File::create_new(dir.at("link"))).kind, Kind::AlreadyExists);
+  }
+  File fresh = must(File::create_new(dir.at("new")));
+  must(fresh.write_all("1"));
+  EXPECT_EQ(dir.read("mine"), "kept");
+  EXPECT_EQ(dir.read("new"), "1");
+  EXPECT_FALSE(link_info(dir.at("elsewhere")));
+}
+
 TEST(File, ReplacingLeavesNoDraftEvenOnFailure) {
   const TempDir dir;
   dir.write("folder/kept", "");

@@ -24,6 +24,10 @@ SystemResult<File> File::create(const Path& path) {
   return Native::open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+SystemResult<File> File::create_new(const Path& path) {
+  return Native::open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
 SystemResult<File> File::open_append(const Path& path) {
   return Native::open(path, O_WRONLY | O_CREAT | O_APPEND);
 }

@@ -37,6 +37,10 @@ SystemResult<File> File::create(const Path& path) {
   return open_shared(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL).map(Native::adopt);
 }
 
+SystemResult<File> File::create_new(const Path& path) {
+  return open_shared(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL).map(Native::adopt);
+}
+
 SystemResult<File> File::open_append(const Path& path) {
   constexpr DWORD kAppendOnly = FILE_GENERIC_WRITE & ~FILE_WRITE_DATA;
   return open_shared(path, kAppendOnly, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL).map(Native::adopt);
