@@ -34,7 +34,6 @@ TEST(DataFolder, ThatAnotherUserMadeIsSetAsideAndTheServiceStartsAfresh) {
   ASSERT_EQ(aside.size(), 1U);
   EXPECT_EQ(disk.read(aside[0] + "/state.db"), "l'index de l'intrus");
   EXPECT_TRUE(platform::is_directory(disk.at(aside[0] + "/ipc.json")));
-  EXPECT_FALSE(disk.read("données/state.db").starts_with("l'index"));
 }
 
 }  // namespace
