@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "platform/src/system/access_list.h"
 #include "platform/src/system/windows/extended_path.h"
 #include "platform/src/system/windows/security.h"
@@ -18,6 +20,12 @@ void set_rights(const Path& path, const std::wstring& list) {
   const LocalMemory descriptor = must(security_descriptor(list));
   ASSERT_TRUE(
       SetFileSecurityW(extended_path(path).c_str(), DACL_SECURITY_INFORMATION, descriptor.get()));
+}
+
+bool names_everybody(const Path& path) {
+  const AccessList list = must(read_access_list(path));
+  return std::any_of(list.grants->begin(), list.grants->end(),
+                     [](const AccessGrant& grant) { return grant.who.id == "S-1-1-0"; });
 }
 
 std::uint32_t everybodys_rights(const Path& path) {
@@ -77,7 +85,7 @@ TEST(HeldItem, ASystemFolderGrantsOthersNothingFromItsFirstMoment) {
   disk.mkdir("parent");
   set_rights(disk.at("parent"), kOpenToEverybody);
   must(create_system_folder(disk.at("parent") / "neuf"));
-  EXPECT_EQ(everybodys_rights(disk.at("parent") / "neuf"), 0U);
+  EXPECT_FALSE(names_everybody(disk.at("parent") / "neuf"));
   EXPECT_EQ(must_fail(create_system_folder(disk.at("parent") / "neuf")).kind,
             SystemError::Kind::AlreadyExists);
 
