@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "platform/src/system/file_system.h"
+
 namespace nimbrale::service {
 namespace {
 
@@ -13,7 +15,29 @@ bool is_trusted(const HeldFacts& facts, const Trust& trust) {
   return facts.owned_by_system || trust(facts.owner_id);
 }
 
+// One level is enough: what someone else put deeper lies in a sub-folder that he made, and its
+// owner shows here.
+bool holds_only_trusted(const platform::Path& folder, const Trust& trust,
+                        const DataDirCalls& calls) {
+  const auto names = calls.list(folder);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    const auto facts = calls.read_facts(folder / name);
+    if (!facts && facts.error().kind == SystemError::Kind::NotFound) continue;
+    if (!facts || !is_trusted(*facts, trust)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+platform::SystemResult<std::vector<std::string>> DataDirCalls::list_names(
+    const platform::Path& folder) {
+  std::vector<std::string> names;
+  TRY(platform::list_directory(
+      folder, [&](std::string_view name, const auto& /*info*/) { names.emplace_back(name); }));
+  return names;
+}
 
 TextResult<PreparedDataDir> prepare_data_dir(const platform::Path& data_dir,
                                              const std::string& set_aside_name, const Trust& trust,
@@ -36,7 +60,7 @@ TextResult<PreparedDataDir> prepare_data_dir(const platform::Path& data_dir,
     if (facts->type == FileType::Link) {
       return refused("c'est un lien vers un autre dossier, donnez un vrai dossier");
     }
-    if (facts->type == FileType::Directory) {
+    if (facts->type == FileType::Directory && holds_only_trusted(data_dir, trust, calls)) {
       PreparedDataDir kept;
       if (const auto closed = (*held)->keep_to_system(); !closed) {
         kept.rights_not_set = closed.error().text();

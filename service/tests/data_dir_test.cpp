@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ const Path kDataDir = Path("ProgramData") / "Nimbrale";
 // What is at the path, and what the system answers to each call. Every call is noted.
 struct Disk {
   std::optional<HeldFacts> found;
+  std::map<std::string, SystemResult<HeldFacts>> children;  ///< What the folder holds.
   std::set<std::string> refused;
   std::vector<std::string> calls;
 
@@ -68,6 +70,15 @@ struct Disk {
             .hold = [this](const Path&) -> SystemResult<std::unique_ptr<platform::HeldItem>> {
               TRY(call("hold"));
               return std::make_unique<Held>(*this);
+            },
+            .list = [this](const Path&) -> SystemResult<std::vector<std::string>> {
+              TRY(call("list"));
+              std::vector<std::string> names;
+              for (const auto& [name, facts] : children) names.push_back(name);
+              return names;
+            },
+            .read_facts = [this](const Path& path) -> SystemResult<HeldFacts> {
+              return children.at(std::string(path.file_name()));
             }};
   }
 
@@ -85,9 +96,11 @@ TEST(DataDir, IsMadeOrKeptForTheSystemAndTheAdministrators) {
   EXPECT_THAT(nothing.calls, ElementsAre("create"));
 
   // Its list is written again, through the handle that was judged.
-  Disk theirs{.found = kSystemsFolder};
+  Disk theirs{.found = kSystemsFolder,
+              .children = {{"state.db", kSystemsFolder},
+                           {"disparu", fail(SystemError{SystemError::Kind::NotFound})}}};
   EXPECT_EQ(must(theirs.prepare()).set_aside, std::nullopt);
-  EXPECT_THAT(theirs.calls, ElementsAre("create", "hold", "facts", "keep"));
+  EXPECT_THAT(theirs.calls, ElementsAre("create", "hold", "facts", "list", "keep"));
 
   Disk trusted_in_tests{.found = kBobsFolder};
   EXPECT_EQ(must(trusted_in_tests.prepare(Trust({kBobsFolder.owner_id}))).set_aside, std::nullopt);
@@ -109,6 +122,17 @@ TEST(DataDir, WhatSomeoneElseMadeIsSetAsideAndReplaced) {
     EXPECT_EQ(must(disk.prepare()).set_aside, Path(kAside)) << facts.owner_id;
     EXPECT_THAT(disk.calls, ElementsAre("create", "hold", "facts", "rename " + kAside, "create"));
     EXPECT_EQ(disk.found->owner_id, kSystemsFolder.owner_id);
+  }
+}
+
+// As an earlier version left it: the folder taken over, the files that its maker planted still his.
+TEST(DataDir, AFolderOfTheSystemWithAnotherUsersFileInItIsSetAside) {
+  const SystemResult<HeldFacts> planted[] = {kBobsFolder, fail(kDenied)};
+  for (const auto& file : planted) {
+    Disk disk{.found = kSystemsFolder,
+              .children = {{"service.log", kSystemsFolder}, {"state.db", file}}};
+    EXPECT_EQ(must(disk.prepare()).set_aside, Path(kAside));
+    EXPECT_THAT(disk.calls, testing::Not(testing::Contains("keep")));
   }
 }
 

@@ -37,6 +37,10 @@ class HeldItem {
 /// With the privileges that let the process reach an item whose access list grants it nothing.
 SystemResult<std::unique_ptr<HeldItem>> hold_item(const Path& path);
 
+/// The same facts, read without holding the item, and so without standing in the way of a program
+/// that has it open.
+SystemResult<HeldFacts> read_facts(const Path& path);
+
 /// Creates the folder with the access list that `keep_to_system` gives, in the same call, so that
 /// it never holds for a moment the rights of the folder above. Fails with `AlreadyExists` when
 /// anything is at the path, a link included.

@@ -59,6 +59,11 @@ SystemResult<std::unique_ptr<HeldItem>> hold_item(const Path& path) {
   return std::make_unique<HeldDescriptor>(std::move(opened), path);
 }
 
+SystemResult<HeldFacts> read_facts(const Path& path) {
+  const auto held = TRY(hold_item(path));
+  return held->facts();
+}
+
 SystemResult<void> create_system_folder(const Path& path) {
   return check(mkdir(c_path(path), S_IRWXU));
 }

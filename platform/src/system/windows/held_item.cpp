@@ -96,6 +96,17 @@ SystemResult<std::unique_ptr<HeldItem>> hold_item(const Path& path) {
   return std::make_unique<HeldHandle>(std::move(opened));
 }
 
+SystemResult<HeldFacts> read_facts(const Path& path) {
+  const EnabledPrivilege backup(SE_BACKUP_NAME);
+  const std::wstring name = extended_path(path);
+  Handle opened(CreateFileW(name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!opened) return fail(last_error_on(name));
+  return HeldHandle(std::move(opened)).facts();
+}
+
 SystemResult<void> create_system_folder(const Path& path) {
   const LocalMemory descriptor = TRY(security_descriptor(kSystemOnly));
   SECURITY_ATTRIBUTES attributes{.nLength = sizeof(SECURITY_ATTRIBUTES),

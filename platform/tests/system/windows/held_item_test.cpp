@@ -6,6 +6,7 @@
 
 #include "platform/src/system/access_list.h"
 #include "platform/src/system/windows/extended_path.h"
+#include "platform/src/system/windows/handle.h"
 #include "platform/src/system/windows/security.h"
 #include "platform/src/system/windows/wide.h"
 #include "platform/testing/disk.h"
@@ -55,6 +56,14 @@ TEST(HeldItem, TellsWhatIsThereAndWhoMadeIt) {
     EXPECT_FALSE(facts.owned_by_system);
   }
   EXPECT_EQ(must_fail(hold_item(disk.at("absent"))).kind, SystemError::Kind::NotFound);
+
+  // As the index's own library opens its file: only reading them stays out of its way.
+  const Handle index(CreateFileW(extended_path(disk.at("fichier")).c_str(),
+                                 GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(index);
+  EXPECT_EQ(must_fail(hold_item(disk.at("fichier"))).kind, SystemError::Kind::InUse);
+  EXPECT_EQ(must(read_facts(disk.at("fichier"))).owner_id, self);
 
   if (!test::make_link(disk.at("lien"), disk.at("dossier"))) GTEST_SKIP() << "no links here";
   EXPECT_EQ(must(must(hold_item(disk.at("lien")))->facts()).type, FileType::Link);
