@@ -44,8 +44,8 @@ TextResult<platform::Path> prepare_data_dir_and_start_log() {
   kLog.info("Nimbrale Serveur {} démarré", settings::kVersion);
   if (prepared.set_aside) {
     kLog.warn(
-        "dossier de données créé par un autre utilisateur : mis de côté sous {}, le service "
-        "repart sans son contenu (reconnectez-vous, l'index sera refait depuis le serveur)",
+        "dossier de données créé ou rempli par un autre utilisateur : mis de côté sous {}, le "
+        "service repart sans son contenu (reconnectez-vous, l'index sera refait depuis le serveur)",
         prepared.set_aside->display());
   }
   return dir;

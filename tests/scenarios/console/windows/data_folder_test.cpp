@@ -22,10 +22,11 @@ TEST(DataFolder, ThatAnotherUserMadeIsSetAsideAndTheServiceStartsAfresh) {
   const devserver::TestServer server;
   const ConsoleService service(disk.at("données"), server, shipped_service_program());
   EXPECT_FALSE(service.wait_for([](const UiState&) { return true; }).connected);
-  EXPECT_THAT(service.host_log(),
-              Contains(HasSubstr("WARN nimbrale_service: dossier de données créé par un autre "
-                                 "utilisateur : mis de côté sous " +
-                                 disk.at("données").display() + " écarté ")));
+  EXPECT_THAT(
+      service.host_log(),
+      Contains(HasSubstr("WARN nimbrale_service: dossier de données créé ou rempli par un autre "
+                         "utilisateur : mis de côté sous " +
+                         disk.at("données").display() + " écarté ")));
 
   std::vector<std::string> aside;
   must(platform::list_directory(disk.path(), [&](std::string_view name, const auto&) {
