@@ -28,6 +28,13 @@ class AutostartFile final : public Autostart {
     return replace_file(file_, TRY(entry()));
   }
 
+  SystemResult<bool> starts_another_copy() override {
+    const auto written = read_file(file_);
+    if (!written || *written == TRY(entry())) return false;
+    const auto named = program_named(*written);
+    return named && file_info(*named);
+  }
+
   SystemResult<void> follow_program() override {
     const auto written = read_file(file_);
     if (!written) return {};

@@ -41,6 +41,13 @@ class RunEntry final : public Autostart {
     return user_registry::delete_value(kSwitchKey, name_);
   }
 
+  SystemResult<bool> starts_another_copy() override {
+    const auto line = TRY(user_registry::read_text(kRunKey, name_));
+    if (!line || *line == TRY(command()) || !TRY(switched_on())) return false;
+    const auto named = program_named(*line);
+    return named && file_info(*named);
+  }
+
   SystemResult<void> follow_program() override {
     const auto line = TRY(user_registry::read_text(kRunKey, name_));
     if (!line || !TRY(switched_on())) return {};

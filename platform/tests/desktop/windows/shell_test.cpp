@@ -83,15 +83,18 @@ TEST(Autostart, AnEntrySwitchedOnFollowsTheProgramOnlyOnceItsOwnIsGone) {
                                 "\" --minimized");
   const auto explorer = make_explorer();
   must(explorer->set_value(run, "Essai", installed));
+  EXPECT_TRUE(must(autostart->starts_another_copy()));
   must(autostart->follow_program());
   EXPECT_EQ(read_registry_value(run, "Essai"), installed);
   must(autostart->set_enabled(true));
   EXPECT_TRUE(must(autostart->is_enabled()));
+  EXPECT_FALSE(must(autostart->starts_another_copy()));
 
   const RegistryValue moved(R"("C:\Ancien dossier\Nimbrale.exe" --minimized)");
   for (const RegistryValue& gone : {moved, RegistryValue("Nimbrale.exe --minimized")}) {
     must(explorer->set_value(run, "Essai", gone));
     EXPECT_FALSE(must(autostart->is_enabled()));
+    EXPECT_FALSE(must(autostart->starts_another_copy()));
     must(autostart->follow_program());
     EXPECT_TRUE(must(autostart->is_enabled()));
   }
