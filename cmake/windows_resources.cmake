@@ -1,14 +1,26 @@
 # Gives a Windows program its icon, drawn from the page's logo, its version information and its
-# manifest. The window depends on the manifest for sharp text on enlarged displays. On Linux this
-# does nothing.
+# manifest. The window depends on the manifest for sharp text on enlarged displays; any manifest
+# also makes the system ignore a "PROGRAM.exe.local" folder that would lend the program libraries.
+# On Linux this does nothing.
+#
+#   MANIFEST     the name of a manifest in windows_resources/ (program.manifest, for a window)
+#   DESCRIPTION  what the version information calls the program (Nimbrale Serveur)
 function(nimbrale_windows_resources program)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MANIFEST;DESCRIPTION" "")
   if(NOT WIN32)
     return()
+  endif()
+  if(NOT arg_MANIFEST)
+    set(arg_MANIFEST program.manifest)
+  endif()
+  if(NOT arg_DESCRIPTION)
+    set(arg_DESCRIPTION "Nimbrale Serveur")
   endif()
   set(templates ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows_resources)
   set(folder ${NIMBRALE_GENERATED_DIR}/resources/${program})
   set(icon ${folder}/program.ico)
-  set(manifest ${templates}/program.manifest)
+  set(manifest ${templates}/${arg_MANIFEST})
+  set(description ${arg_DESCRIPTION})
 
   configure_file(${templates}/program.rc.in ${folder}/program.rc @ONLY)
   _nimbrale_draw_icon(${PROJECT_SOURCE_DIR}/ui/logo.svg ${icon})

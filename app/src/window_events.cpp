@@ -16,9 +16,11 @@ void give_tray_hint_once(const Shell& shell) {
                  "L'icône Nimbrale se trouve près de l'horloge."});
 }
 
+// A login from a copy run once, from a download or a key, leaves the start to the installed copy.
 void ensure_autostart(platform::Autostart& autostart) {
   const auto enabled = autostart.is_enabled();
   if (!enabled || *enabled) return;
+  if (autostart.starts_another_copy().value_or(false)) return;
   if (const auto done = autostart.set_enabled(true); !done) {
     kShellLog.warn("démarrage automatique non activé : {}", done.error().text());
   }

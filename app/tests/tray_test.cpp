@@ -83,7 +83,8 @@ TEST_F(WindowEvents, ClosingHidesAndGivesTheHintOnceOnAConnectedWorkstation) {
   EXPECT_THAT(close(Kind::Poste, true), ElementsAre("window hide"));
 }
 
-TEST_F(WindowEvents, ALoginSwitchesOnTheStartWithTheSessionAndShowsTheWindowWhateverComesOfIt) {
+TEST_F(WindowEvents,
+       ALoginSwitchesOnTheStartWithTheSessionUnlessAnotherCopyHasItAndShowsTheWindow) {
   const auto log_in = [&](const char* refused) {
     desktop_.refuse(refused);
     desktop_on_change(shell_);
@@ -91,9 +92,15 @@ TEST_F(WindowEvents, ALoginSwitchesOnTheStartWithTheSessionAndShowsTheWindowWhat
     return desktop_.take();
   };
   EXPECT_THAT(log_in("autostart ?"), ElementsAre("autostart ?"));
-  EXPECT_THAT(log_in("autostart on"), ElementsAre("autostart ?", "autostart on"));
-  EXPECT_THAT(log_in("rien"), ElementsAre("autostart ?", "autostart on"));
+  EXPECT_THAT(log_in("autostart on"),
+              ElementsAre("autostart ?", "autostart other ?", "autostart on"));
+  EXPECT_THAT(log_in("rien"), ElementsAre("autostart ?", "autostart other ?", "autostart on"));
   EXPECT_THAT(log_in("rien"), ElementsAre("autostart ?"));
+
+  // A copy run once from a download leaves the start to the installed one.
+  desktop_.starts_with_session = false;
+  desktop_.another_copy_starts = true;
+  EXPECT_THAT(log_in("rien"), ElementsAre("autostart ?", "autostart other ?"));
   EXPECT_THAT(
       log_.lines(),
       Contains("WARN nimbrale_connecteur: démarrage automatique non activé : refusé").Times(1));

@@ -34,24 +34,28 @@ refuses() {
 }
 
 the_unpacked_service_starts_and_answers() {
-  local service='C:\Program Files\Nimbrale\nimbrale-service.exe' port token reply
+  local service='C:\Program Files\Nimbrale\nimbrale-service.exe' port token reply running
   (cd "$packages" && sha256sum --check --quiet SHA256SUMS)
   rm -rf "$installed" "$data"
   unzip -q "$packages/nimbrale-serveur-$version.zip" -d "$installed"
 
-  # A registration left by an interrupted test would start another copy of the program.
+  # Wine gives every file to its one user, whom the program that users receive does not trust
+  # whatever the environment says: it can only be run in a console here.
   wine "$service" uninstall
-  wine "$service" install
+  if wine "$service" install 2>"$work/errors"; then false; fi
+  grep --quiet '^installation refusée : ' "$work/errors"
+  wine "$service" run >"$work/run" 2>&1 &
+  running=$!
   eventually test -s "$data/ipc.json"
   read -r port token < <(jq --raw-output '"\(.port) \(.token)"' "$data/ipc.json")
   exec 3<>"/dev/tcp/127.0.0.1/$port"
   echo "{\"token\":\"$token\",\"req\":{\"cmd\":\"state\"}}" >&3
   read -r -t 120 reply <&3
   exec 3>&-
-  wine "$service" uninstall
+  kill "$running"
+  wait "$running" || true
 
   jq --exit-status '.ok.connected == false' <<<"$reply"
-  [[ ! -e $data/ipc.json ]]
 }
 
 a_missing_loader_is_told_to_maker_and_user() {

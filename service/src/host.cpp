@@ -1,7 +1,10 @@
 #include "service/src/host.h"
 
+#include <fmt/core.h>
+
 #include <exception>
 
+#include "base/src/calendar.h"
 #include "base/src/settings.h"
 #include "core/src/ipc/server.h"
 #include "core/src/startup/environment.h"
@@ -9,7 +12,7 @@
 #include "platform/src/system/access_rights.h"
 #include "platform/src/system/environment.h"
 #include "platform/src/system/file_system.h"
-#include "service/src/data_dir_owner.h"
+#include "service/src/data_dir.h"
 #include "service/src/names.h"
 
 namespace nimbrale::service {
@@ -18,24 +21,34 @@ namespace {
 // Well within the time that the service control manager is told to wait.
 constexpr std::chrono::seconds kEngineStopLimit{20};
 
-TextResult<platform::Path> create_data_dir() {
-  platform::Path dir = platform::env_path("NBRL_DATA_DIR").value_or(default_service_data_dir());
-  const auto created = platform::create_directories(dir);
-  if (!created) return fail(dir.display() + " : " + created.error().text());
-  return dir;
+// Beside the folder, under a name that says when and why it was put there.
+std::string set_aside_name(const platform::Path& data_dir, const Clock& clock) {
+  const UtcTime now = utc_from_unix(clock.now_unix_secs());
+  return fmt::format("{} écarté {:04}-{:02}-{:02} {:02}h{:02}m{:02}s", data_dir.file_name(),
+                     now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
-// The owner and the rights come first, so that not even the log is ever open to other users.
-TextResult<void> close_folder_and_start_log(const platform::Path& data_dir) {
-  const Ownership ownership = TRY(claim_data_dir(data_dir));
-  const auto closed = platform::close_to_other_users(data_dir);
-  init_logging(data_dir, "service");
-  if (!closed) kLog.warn("droits du dossier de données non posés : {}", closed.error());
-  kLog.info("Nimbrale Serveur {} démarré", settings::kVersion);
-  if (ownership == Ownership::TakenOver) {
-    kLog.warn("dossier de données repris à l'utilisateur qui l'avait créé");
+// The folder and its rights come first, so that not even the log is ever open to other users.
+TextResult<platform::Path> prepare_data_dir_and_start_log() {
+  platform::Path dir = platform::env_path("NBRL_DATA_DIR").value_or(default_service_data_dir());
+  if (const auto parent = dir.parent()) {
+    const auto created = platform::create_directories(*parent);
+    if (!created) return fail(dir.display() + " : " + created.error().text());
   }
-  return {};
+  const PreparedDataDir prepared =
+      TRY(prepare_data_dir(dir, set_aside_name(dir, system_clock()), program_trust()));
+  init_logging(dir, "service");
+  if (prepared.rights_not_set) {
+    kLog.warn("droits du dossier de données non posés : {}", *prepared.rights_not_set);
+  }
+  kLog.info("Nimbrale Serveur {} démarré", settings::kVersion);
+  if (prepared.set_aside) {
+    kLog.warn(
+        "dossier de données créé ou rempli par un autre utilisateur : mis de côté sous {}, le "
+        "service repart sans son contenu (reconnectez-vous, l'index sera refait depuis le serveur)",
+        prepared.set_aside->display());
+  }
+  return dir;
 }
 
 // Without it the engine still runs, and reports the files that it may not read.
@@ -66,8 +79,7 @@ TextResult<std::shared_ptr<Backend>> start_backend(const platform::Path& data_di
 }  // namespace
 
 TextResult<Host> start_host() {
-  const platform::Path data_dir = TRY(create_data_dir());
-  TRY(close_folder_and_start_log(data_dir));
+  const platform::Path data_dir = TRY(prepare_data_dir_and_start_log());
   enable_backup_privilege();
   const auto backend = TRY(start_backend(data_dir));
   const auto channel = ipc::start_server(backend, data_dir);

@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,26 +12,6 @@ namespace {
 
 using namespace platform;
 
-// By identifier, since the names change with the system's language.
-constexpr std::array<std::string_view, 3> kTrusted = {
-    "S-1-5-18",                                                        // the system
-    "S-1-5-32-544",                                                    // the Administrators group
-    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
-};
-
-class Trusted {
- public:
-  explicit Trusted(const std::vector<std::string>& also) : also_(also) {}
-
-  bool operator()(const Account& account) const {
-    return std::find(kTrusted.begin(), kTrusted.end(), account.id) != kTrusted.end() ||
-           std::find(also_.begin(), also_.end(), account.id) != also_.end();
-  }
-
- private:
-  const std::vector<std::string>& also_;
-};
-
 enum class Role { Program, ItsFolder, FolderAbove };
 
 struct Danger {
@@ -41,7 +19,8 @@ struct Danger {
   const char* action;  ///< Followed by the object's name.
 };
 
-// Creating a sub-folder is left out: every user may do it in "C:\", and it replaces nothing.
+// Creating a sub-folder above the program's own folder is left out: every user may do it in "C:\",
+// and it replaces nothing.
 constexpr Danger kToProgram[] = {
     {kWriteContent, "modifier le programme"},
     {kAppendContent, "modifier le programme"},
@@ -51,6 +30,8 @@ constexpr Danger kToProgram[] = {
 };
 constexpr Danger kToItsFolder[] = {
     {kWriteContent, "ajouter des fichiers dans le dossier"},
+    // A folder named after the program and ".local" would otherwise lend it its libraries.
+    {kAppendContent, "créer des sous-dossiers dans le dossier"},
     {kDeleteChildren, "remplacer les fichiers du dossier"},
     {kDelete, "renommer ou remplacer le dossier"},
     {kChangeRights, "changer les droits du dossier"},
@@ -77,7 +58,7 @@ std::span<const Danger> dangers_for(Role role) {
 
 // What someone else may do there, as the start of a sentence; none when nobody else may.
 std::optional<std::string> unsafe_grant(const AccessList& list, const Path& path, Role role,
-                                        const Trusted& is_trusted) {
+                                        const Trust& is_trusted) {
   const std::string object =
       fmt::format("{} « {} »", role == Role::Program ? "programme" : "dossier", path.display());
   if (!is_trusted(list.owner)) {
@@ -107,8 +88,7 @@ std::string refusal(const std::string& reason) {
 }  // namespace
 
 TextResult<void> check_program_place(const Path& program, const AccessReader& read,
-                                     const std::vector<std::string>& also_trusted) {
-  const Trusted is_trusted(also_trusted);
+                                     const Trust& is_trusted) {
   std::optional<Path> place = program;
   for (Role role = Role::Program; place; place = place->parent()) {
     const auto list = read(*place);

@@ -5,6 +5,7 @@
 #include "platform/src/system/environment.h"
 #include "service/src/names.h"
 #include "service/src/program_place.h"
+#include "service/src/trust.h"
 
 namespace nimbrale::service {
 namespace {
@@ -18,12 +19,6 @@ using platform::SystemError;
 constexpr std::string_view kDisplayName = "Nimbrale Serveur";
 constexpr std::string_view kDescription =
     "Protège les dossiers choisis de ce serveur sur Nimbrale, même sans session ouverte.";
-
-// Wine gives every file to its own user, whom the tests name here.
-std::vector<std::string> trusted_in_tests() {
-  if (auto account = platform::env_text("NBRL_TEST_TRUSTED_ACCOUNT")) return {*std::move(account)};
-  return {};
-}
 
 constexpr int kStopPolls = 60;
 constexpr auto kStopPollInterval = 500ms;
@@ -68,7 +63,7 @@ TextResult<void> install_service() {
   if (!manager) return failure_of("gestionnaire de services", manager.error());
   const auto program = platform::executable_path();
   if (!program) return fail(program.error().text());
-  TRY(check_program_place(*program, platform::read_access_list, trusted_in_tests()));
+  TRY(check_program_place(*program, platform::read_access_list, program_trust()));
   return install_service(**manager, *program, system_clock());
 }
 

@@ -41,13 +41,14 @@ struct Tree {
   std::vector<std::string> also_trusted;
 
   TextResult<void> check() const {
-    // Every user may create a folder in any other, as in "C:\".
+    // Every user may create a folder in those above, as in "C:\".
     const auto read = [&](const Path& path) -> SystemResult<AccessList> {
       const auto found = lists.find(path.bytes());
       if (found != lists.end()) return found->second;
-      return path == program ? locked() : locked({{kAuthenticated, kAppendContent}});
+      return path == program || path == folder ? locked()
+                                               : locked({{kAuthenticated, kAppendContent}});
     };
-    return check_program_place(program, read, also_trusted);
+    return check_program_place(program, read, Trust(also_trusted));
   }
 };
 
@@ -56,7 +57,6 @@ TEST(ProgramPlace, AllowsWhatOnlyAdministratorsCanChange) {
   must(tree.check());
   // Adding a file or a folder above the program's own folder replaces nothing.
   tree.lists.emplace(tree.above.bytes(), locked({{kUsers, kWriteContent | kAppendContent}}));
-  tree.lists.emplace(tree.folder.bytes(), locked({{kBob, kAppendContent}}));
   must(tree.check());
 
   tree.lists.emplace(tree.program.bytes(), AccessList{.owner = kBob, .grants = {{{kBob, kAll}}}});
@@ -91,6 +91,9 @@ TEST(ProgramPlace, RefusesEveryOtherWayToReplaceWhatRuns) {
       {tree.program, {.owner = kAdministrators}, "tout le monde peut modifier le programme « "},
       {tree.folder, locked({{kBob, kDeleteChildren}}),
        "bob peut remplacer les fichiers du dossier « "},
+      // Beside the program, "nimbrale-service.exe.local" would lend it its libraries.
+      {tree.folder, locked({{kAuthenticated, kAppendContent}}),
+       "authentifiés peut créer des sous-dossiers dans le dossier « "},
       {tree.folder,
        {.owner = kBob, .grants = locked().grants},
        "bob est propriétaire du dossier « "},

@@ -76,6 +76,11 @@ Outcome FakeDesktop::set_enabled(bool enabled) {
   return {};
 }
 
+platform::SystemResult<bool> FakeDesktop::starts_another_copy() {
+  TRY(note("autostart other ?"));
+  return another_copy_starts;
+}
+
 bool FakeDesktop::launch_elevated(const Path& program, std::string_view parameters) {
   return note(fmt::format("elevate {} | {}", program.bytes(), parameters)).has_value();
 }

@@ -41,6 +41,7 @@ class FakeDesktop final : public platform::Desktop,
   platform::Instance instance = platform::Instance::First;
   std::optional<Path> chosen_folder;
   bool starts_with_session = false;
+  bool another_copy_starts = false;
   bool administrator = false;
 
   // What the program has handed over.
@@ -81,6 +82,7 @@ class FakeDesktop final : public platform::Desktop,
 
   platform::SystemResult<bool> is_enabled() override;
   Outcome set_enabled(bool enabled) override;
+  platform::SystemResult<bool> starts_another_copy() override;
   Outcome follow_program() override { return note("autostart follow"); }
 
   bool is_administrator() override { return administrator; }

@@ -19,8 +19,13 @@ class Autostart {
   /// Asking for the present state succeeds.
   virtual SystemResult<void> set_enabled(bool enabled) = 0;
 
-  /// An entry that is switched on starts this copy of the program from now on, whichever copy it
-  /// named. Nothing else changes, and nothing is written where there is no entry.
+  /// True when an entry that is switched on starts another copy of the program, which still exists.
+  virtual SystemResult<bool> starts_another_copy() = 0;
+
+  /// An entry that is switched on but names a program that no longer exists starts this copy from
+  /// now on. One that names another copy, still there, is left to it: a copy run once from a
+  /// download or a key must not take the session's start away from the installed one. Nothing is
+  /// written where there is no entry.
   virtual SystemResult<void> follow_program() = 0;
 };
 

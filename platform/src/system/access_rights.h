@@ -7,11 +7,6 @@
 
 namespace nimbrale::platform {
 
-/// Keeps a folder, with what it holds now and later, for the system account and the administrators
-/// (on Linux: for its owner), whatever entries it had before. The error is in the system's own
-/// words.
-TextResult<void> close_to_other_users(const Path& folder);
-
 struct PrivilegeError {
   enum class Kind {
     NoToken,  ///< The process cannot reach its own privileges.

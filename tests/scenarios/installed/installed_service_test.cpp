@@ -31,10 +31,6 @@ const Ending kSilentSuccess{0, ""};
 const std::string kStartLine =
     "INFO nimbrale_service: Nimbrale Serveur " + std::string(settings::kVersion) + " démarré";
 const std::string kPrivilegeLine = "INFO nimbrale_service::win: privilège de sauvegarde activé";
-// Wine keeps the test's user as the owner of every file, whatever it is told, so each start takes
-// the data folder over again. Windows would leave it to the administrators after the first.
-const std::string kTakenOverLine =
-    "WARN nimbrale_service: dossier de données repris à l'utilisateur qui l'avait créé";
 
 // The values of the Windows interface.
 constexpr std::uint32_t kStopped = 1;
@@ -101,9 +97,9 @@ TEST_F(InstalledService, IsRegisteredAndRemovedWhileItRuns) {
   EXPECT_EQ(run_service_program({"uninstall"}), kSilentSuccess);
   EXPECT_TRUE(eventually([&] { return !probe.exists(); }));
   EXPECT_FALSE(has_endpoint());
-  EXPECT_THAT(service.host_log(), ElementsAre(kStartLine, kTakenOverLine, kPrivilegeLine,
-                                              "INFO nimbrale_service: arrêt demandé",
-                                              "INFO nimbrale_service: Nimbrale Serveur arrêté"));
+  EXPECT_THAT(service.host_log(),
+              ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
+                          "INFO nimbrale_service: Nimbrale Serveur arrêté"));
 }
 
 TEST_F(InstalledService, FollowsTheProgramThatInstallsItAndStartsItAnew) {
@@ -116,11 +112,11 @@ TEST_F(InstalledService, FollowsTheProgramThatInstallsItAndStartsItAnew) {
     EXPECT_EQ(trim(probe.registration().command, "\""), copy.bytes());
     ASSERT_TRUE(reaches(kRunning));
   }
-  EXPECT_TRUE(eventually([&] { return service.host_log().size() == 8; }));
-  EXPECT_THAT(service.host_log(), ElementsAre(kStartLine, kTakenOverLine, kPrivilegeLine,
-                                              "INFO nimbrale_service: arrêt demandé",
-                                              "INFO nimbrale_service: Nimbrale Serveur arrêté",
-                                              kStartLine, kTakenOverLine, kPrivilegeLine));
+  EXPECT_TRUE(eventually([&] { return service.host_log().size() == 6; }));
+  EXPECT_THAT(
+      service.host_log(),
+      ElementsAre(kStartLine, kPrivilegeLine, "INFO nimbrale_service: arrêt demandé",
+                  "INFO nimbrale_service: Nimbrale Serveur arrêté", kStartLine, kPrivilegeLine));
 }
 
 TEST_F(InstalledService, IsNotInstalledFromAFolderThatOthersMayChange) {
@@ -175,14 +171,12 @@ TEST_F(InstalledService, AFailedStartIsLoggedAndEndsWithCodeOne) {
                                                       "impossible : canal local : ")));
 }
 
-// The folder's own rights are set without the tool; it only resets what the folder holds.
-TEST_F(InstalledService, RightsThatCannotBeSetOnlyCostAWarning) {
-  disk.write("données/restes.txt", "d'une installation précédente");
-  const ConsoleService without_icacls(disk.at("données"), server);
-  EXPECT_THAT(
-      without_icacls.host_log(),
-      ElementsAre(StartsWith("WARN nimbrale_service: droits du dossier de données non posés : "),
-                  kStartLine, kTakenOverLine, kPrivilegeLine));
+// Wine's one user owns the program, as the environment says; only the test build believes it.
+TEST_F(InstalledService, TheShippedProgramHeedsNoSwitchOfTheTests) {
+  const Ending refused = run_service_program({"install"}, shipped_service_program());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.output, StartsWith("installation refusée : "));
+  EXPECT_FALSE(probe.exists());
 }
 
 }  // namespace

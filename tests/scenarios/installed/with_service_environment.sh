@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a test program in a Wine whose services have the same NBRL_SERVER and NBRL_DATA_DIR as it.
+# Runs a test program in a Wine whose services have the same NBRL_SERVER, NBRL_DATA_DIR and
+# NBRL_TEST_TRUSTED_ACCOUNT as it.
 #
 # A service inherits nothing from whoever starts it, and Wine reads the environment of its services
 # only when it boots. So the port is chosen here, Wine starts again, and the test then listens there.
@@ -11,7 +12,10 @@ source "$root/scripts/common.sh" && source "$root/scripts/wine.sh"
 
 # Below the ports that the system hands out by itself.
 until port=$((20000 + RANDOM % 10000)) && ! (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do :; done
-declare -A variables=([NBRL_SERVER]=http://127.0.0.1:$port [NBRL_DATA_DIR]='C:\Essais\Nimbrale Serveur')
+# Wine gives every file to its one user, whose identifier never changes. The test build of the
+# service trusts that account; the rights that install reads are otherwise those of the files' modes.
+declare -A variables=([NBRL_SERVER]=http://127.0.0.1:$port [NBRL_DATA_DIR]='C:\Essais\Nimbrale Serveur'
+  [NBRL_TEST_TRUSTED_ACCOUNT]=S-1-5-21-0-0-0-1000)
 
 key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 for name in "${!variables[@]}"; do
@@ -22,11 +26,4 @@ for name in "${!variables[@]}"; do
   wine reg delete "$key" /v "$name" /f >/dev/null
   export "$name=${variables[$name]}"
 done
-
-# Wine gives every file to its one user, whose identifier never changes. The rights that install
-# reads are otherwise those of the files' modes.
-export NBRL_TEST_TRUSTED_ACCOUNT=S-1-5-21-0-0-0-1000
-
-# Only what the test starts itself lacks icacls: the installed service has it.
-WINEDLLOVERRIDES+=';icacls.exe='
 exec "$@"

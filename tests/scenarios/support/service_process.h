@@ -12,7 +12,11 @@
 // The built program nimbrale-service, as a process.
 namespace nimbrale {
 
+/// Its test build, which also trusts the one user of Wine. The environment that both programs are
+/// started with names that user.
 platform::Path service_program();
+/// What users receive.
+platform::Path shipped_service_program();
 
 struct Ending {
   int exit_code = 0;
@@ -31,7 +35,8 @@ Ending run_service_program(const std::vector<std::string>& arguments,
 /// `nimbrale-service run`, listening from the constructor on and killed with the object.
 class ConsoleService : public ServiceClient {
  public:
-  ConsoleService(const platform::Path& data_dir, const devserver::Server& server);
+  ConsoleService(const platform::Path& data_dir, const devserver::Server& server,
+                 platform::Path program = service_program());
 
   /// Without warning: SIGKILL, or its equal on Windows.
   void kill() { process_.reset(); }
@@ -41,6 +46,7 @@ class ConsoleService : public ServiceClient {
 
  private:
   std::string server_url_;
+  platform::Path program_;
   TempDir scratch_;
   std::optional<platform::test::ChildProcess> process_;
 };

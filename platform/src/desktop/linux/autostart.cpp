@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <glib.h>
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/src/system/environment.h"
@@ -26,12 +28,32 @@ class AutostartFile final : public Autostart {
     return replace_file(file_, TRY(entry()));
   }
 
+  SystemResult<bool> starts_another_copy() override {
+    const auto written = read_file(file_);
+    if (!written || *written == TRY(entry())) return false;
+    const auto named = program_named(*written);
+    return named && file_info(*named);
+  }
+
   SystemResult<void> follow_program() override {
-    if (!link_info(file_)) return {};
+    const auto written = read_file(file_);
+    if (!written) return {};
+    if (const auto named = program_named(*written); named && file_info(*named)) return {};
     return replace_file(file_, TRY(entry()));
   }
 
  private:
+  // The quoted path that `entry` writes after "Exec=".
+  static std::optional<Path> program_named(std::string_view entry) {
+    constexpr std::string_view kExec = "\nExec=\"";
+    const std::size_t start = entry.find(kExec);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t from = start + kExec.size();
+    const std::size_t end = entry.find('"', from);
+    if (end == std::string_view::npos || end == from) return std::nullopt;
+    return Path(std::string(entry.substr(from, end - from)));
+  }
+
   [[nodiscard]] SystemResult<std::string> entry() const {
     const Path program = TRY(executable_path());
     return fmt::format("[Desktop Entry]\nType=Application\nName={}\nExec=\"{}\" {}\n", name_,

@@ -2,10 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/src/desktop/windows/user_registry.h"
 #include "platform/src/system/environment.h"
+#include "platform/src/system/file_system.h"
 
 namespace nimbrale::platform {
 namespace {
@@ -38,12 +41,18 @@ class RunEntry final : public Autostart {
     return user_registry::delete_value(kSwitchKey, name_);
   }
 
+  SystemResult<bool> starts_another_copy() override {
+    const auto line = TRY(user_registry::read_text(kRunKey, name_));
+    if (!line || *line == TRY(command()) || !TRY(switched_on())) return false;
+    const auto named = program_named(*line);
+    return named && file_info(*named);
+  }
+
   SystemResult<void> follow_program() override {
     const auto line = TRY(user_registry::read_text(kRunKey, name_));
     if (!line || !TRY(switched_on())) return {};
-    const std::string wanted = TRY(command());
-    if (*line == wanted) return {};
-    return user_registry::set_value(kRunKey, name_, wanted);
+    if (const auto named = program_named(*line); named && file_info(*named)) return {};
+    return user_registry::set_value(kRunKey, name_, TRY(command()));
   }
 
  private:
@@ -51,6 +60,14 @@ class RunEntry final : public Autostart {
   [[nodiscard]] SystemResult<std::string> command() const {
     const Path program = TRY(executable_path());
     return fmt::format("\"{}\" {}", program.bytes(), argument_);
+  }
+
+  // The quoted path that `command` writes first.
+  static std::optional<Path> program_named(std::string_view line) {
+    if (!line.starts_with('"')) return std::nullopt;
+    const std::size_t end = line.find('"', 1);
+    if (end == std::string_view::npos || end == 1) return std::nullopt;
+    return Path(std::string(line.substr(1, end - 1)));
   }
 
   [[nodiscard]] SystemResult<bool> switched_on() const {

@@ -69,18 +69,35 @@ TEST(Autostart, QuotesTheProgramAndHeedsTheTaskManagersSwitch) {
   must(autostart->set_enabled(false));
 }
 
-TEST(Autostart, AnEntrySwitchedOnFollowsTheProgramFromWhereverItWas) {
+// A copy run once from a download must not take the start away from the one installed, unless the
+// user turns the switch on there.
+TEST(Autostart, AnEntrySwitchedOnFollowsTheProgramOnlyOnceItsOwnIsGone) {
   const auto autostart = make_autostart("Essai", "--minimized");
   const std::string run = kCurrentVersion + R"(\Run)";
   must(autostart->follow_program());
   EXPECT_EQ(read_registry_value(run, "Essai"), std::nullopt);
 
-  const RegistryValue moved(R"("C:\Ancien dossier\Nimbrale.exe" --minimized)");
+  const TempDir temp;
+  temp.write("Programmes/Nimbrale.exe", "MZ");
+  const RegistryValue installed("\"" + temp.at("Programmes/Nimbrale.exe").bytes() +
+                                "\" --minimized");
   const auto explorer = make_explorer();
-  must(explorer->set_value(run, "Essai", moved));
-  EXPECT_FALSE(must(autostart->is_enabled()));
+  must(explorer->set_value(run, "Essai", installed));
+  EXPECT_TRUE(must(autostart->starts_another_copy()));
   must(autostart->follow_program());
+  EXPECT_EQ(read_registry_value(run, "Essai"), installed);
+  must(autostart->set_enabled(true));
   EXPECT_TRUE(must(autostart->is_enabled()));
+  EXPECT_FALSE(must(autostart->starts_another_copy()));
+
+  const RegistryValue moved(R"("C:\Ancien dossier\Nimbrale.exe" --minimized)");
+  for (const RegistryValue& gone : {moved, RegistryValue("Nimbrale.exe --minimized")}) {
+    must(explorer->set_value(run, "Essai", gone));
+    EXPECT_FALSE(must(autostart->is_enabled()));
+    EXPECT_FALSE(must(autostart->starts_another_copy()));
+    must(autostart->follow_program());
+    EXPECT_TRUE(must(autostart->is_enabled()));
+  }
 
   // What the user switched off stays as it was.
   must(explorer->set_value(run, "Essai", moved));

@@ -1,27 +1,40 @@
 #include <gmock/gmock.h>
 
 #include "devserver/testing/test_server.h"
-#include "platform/src/system/folder_owner.h"
+#include "platform/src/system/file_system.h"
 #include "tests/scenarios/support/service_process.h"
 #include "tests/support/expect.h"
 
 namespace nimbrale {
 namespace {
 
-using platform::FolderOwner;
+using testing::Contains;
+using testing::HasSubstr;
 
-// Here the test's user stands for the standard user who made the folder before the service. Wine
-// keeps that owner whatever it is told, so only the service's word shows the change.
-TEST(DataFolder, IsTakenFromTheUserWhoMadeItFirst) {
+// The program that users receive trusts nobody but the system and the administrators, so here the
+// test's user, who owns every file under Wine, stands for the standard user who made the folder
+// before the service. What he planted stays with his folder, set aside.
+TEST(DataFolder, ThatAnotherUserMadeIsSetAsideAndTheServiceStartsAfresh) {
   const TempDir disk;
-  disk.write("données/service.log", "");
-  ASSERT_EQ(must(platform::folder_owner(disk.at("données"))), FolderOwner::SomeoneElse);
+  disk.write("données/state.db", "l'index de l'intrus");
+  disk.mkdir("données/ipc.json");
 
   const devserver::TestServer server;
-  const ConsoleService service(disk.at("données"), server);
-  EXPECT_THAT(service.host_log(),
-              testing::Contains("WARN nimbrale_service: dossier de données repris à l'utilisateur "
-                                "qui l'avait créé"));
+  const ConsoleService service(disk.at("données"), server, shipped_service_program());
+  EXPECT_FALSE(service.wait_for([](const UiState&) { return true; }).connected);
+  EXPECT_THAT(
+      service.host_log(),
+      Contains(HasSubstr("WARN nimbrale_service: dossier de données créé ou rempli par un autre "
+                         "utilisateur : mis de côté sous " +
+                         disk.at("données").display() + " écarté ")));
+
+  std::vector<std::string> aside;
+  must(platform::list_directory(disk.path(), [&](std::string_view name, const auto&) {
+    if (name.starts_with("données écarté ")) aside.emplace_back(name);
+  }));
+  ASSERT_EQ(aside.size(), 1U);
+  EXPECT_EQ(disk.read(aside[0] + "/state.db"), "l'index de l'intrus");
+  EXPECT_TRUE(platform::is_directory(disk.at(aside[0] + "/ipc.json")));
 }
 
 }  // namespace
