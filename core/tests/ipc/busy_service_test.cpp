@@ -2,7 +2,6 @@
 #include "core/src/ipc/socket.h"
 #include "core/tests/support/backend_fixture.h"
 #include "platform/src/system/file.h"
-#include "platform/testing/process_census.h"
 
 namespace nimbrale {
 namespace {
@@ -39,27 +38,23 @@ class BusyService : public BackendFixture {
 
 TEST_F(BusyService, AnswersTheStateWhileListingsWaitForAStalledServer) {
   const auto stall = server_.inject({"PROPFIND"}, Fault::stall());
-  const std::size_t threads = platform::test::thread_count();
-  constexpr std::size_t kMost = 32;
   std::vector<ipc::Connection> callers;
-  for (std::size_t n = 0; n < kMost; ++n) callers.push_back(ask_for_listing());
+  for (int n = 0; n < 32; ++n) callers.push_back(ask_for_listing());
   ASSERT_TRUE(stall.wait_for_hits());
-  ASSERT_TRUE(eventually([&] { return platform::test::thread_count() >= threads + kMost; }));
+  // A listing that has its place waits for the server, and its caller gives up after a while.
+  const auto answer_at_once = [&] {
+    return ask_for_listing().read_line(std::string::npos, 3s).value_or("");
+  };
+  const std::string busy = "{\"err\":\"le service Nimbrale est occupé, nouvel essai plus tard\"}\n";
+  ASSERT_TRUE(eventually([&] { return answer_at_once() == busy; }));
 
-  EXPECT_EQ(must(ask_for_listing().read_line(std::string::npos, kLongEnough)),
-            "{\"err\":\"le service Nimbrale est occupé, nouvel essai plus tard\"}\n");
   for (const Request& quick :
        std::vector<Request>{Request::State{}, Request::SyncNow{}, Request::LoginCancel{}}) {
     EXPECT_TRUE(ask(quick)) << json_text(must(request_value(quick)));
   }
-
   // Their callers give up; the requests may go on, but no longer keep anyone out.
   callers.clear();
-  std::vector<ipc::Connection> later;
-  EXPECT_TRUE(eventually([&] {
-    later.push_back(ask_for_listing());
-    return eventually([&] { return platform::test::thread_count() > threads + kMost; }, 1s);
-  }));
+  EXPECT_TRUE(eventually([&] { return answer_at_once().empty(); }));
   stall.clear();
 }
 

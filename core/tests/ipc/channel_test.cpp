@@ -319,13 +319,14 @@ TEST_F(Channel, AQuickRequestAlwaysFindsRoomAndACallerThatLeavesGivesUpItsPlace)
             "{\"err\":\"le service Nimbrale est occupé, nouvel essai plus tard\"}\n");
   EXPECT_EQ(must(call(dir_.path(), Request::State{}, system_clock())), Json({{"cmd", "state"}}));
 
+  // The service learns that they have gone soon after, not at once.
   callers.clear();
-  auto another = std::async(std::launch::async, [&] {
-    return call(dir_.path(), Request::Restore{1, "", {}}, system_clock());
-  });
-  EXPECT_TRUE(eventually([&] { return handled_ == kMost + 1; }));
+  std::vector<Connection> later;
+  EXPECT_TRUE(eventually([&] {
+    must(later.emplace_back(connect()).write_all(restore + "\n", kLongEnough));
+    return eventually([&] { return handled_ > kMost; }, 1s);
+  }));
   released = true;
-  EXPECT_EQ(must(another.get()), true);
   server_->shut_down();
 }
 
