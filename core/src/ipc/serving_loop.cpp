@@ -24,6 +24,7 @@ using boost::system::error_code;
 
 constexpr log::Target kLog{"nimbrale_core::ipc"};
 constexpr std::chrono::milliseconds kPauseAfterFailure{100};
+constexpr std::string_view kTooMany = "trop de connexions ouvertes";
 
 // The library's own text would be in the ANSI code page on Windows.
 std::string describe(const error_code& error) {
@@ -42,7 +43,7 @@ struct ServingLoop::Native {
   };
 
   void accept_next();
-  void admit(const std::shared_ptr<Peer>& peer);
+  void admit(tcp::socket socket);
   bool make_room(bool may_refuse);
   void list(const std::shared_ptr<Peer>& peer);
   void list_again(const Peer& peer);
@@ -223,7 +224,7 @@ void ServingLoop::Native::accept_next() {
   acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
     if (!error) {
-      admit(std::make_shared<Peer>(*this, std::move(socket)));
+      admit(std::move(socket));
       return accept_next();
     }
     // What the system lacks now, it would still lack at once.
@@ -234,8 +235,14 @@ void ServingLoop::Native::accept_next() {
   });
 }
 
-void ServingLoop::Native::admit(const std::shared_ptr<Peer>& peer) {
-  if (!make_room(true)) return peer->fail("trop de connexions ouvertes");
+void ServingLoop::Native::admit(tcp::socket socket) {
+  if (!make_room(true)) {
+    kLog.debug("commande locale interrompue : {}", kTooMany);
+    error_code ignored;
+    socket.close(ignored);
+    return;
+  }
+  const auto peer = std::make_shared<Peer>(*this, std::move(socket));
   list(peer);
   peer->begin();
 }
@@ -244,7 +251,8 @@ void ServingLoop::Native::admit(const std::shared_ptr<Peer>& peer) {
 bool ServingLoop::Native::make_room(bool may_refuse) {
   while (!open.empty() && open.size() >= limits.most_open) {
     if (clock.monotonic() - open.front().since < limits.fair_time) return !may_refuse;
-    open.front().peer->fail("trop de connexions ouvertes");
+    const std::shared_ptr<Peer> oldest = open.front().peer;
+    oldest->fail(kTooMany);
   }
   return true;
 }

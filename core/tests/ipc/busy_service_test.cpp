@@ -38,8 +38,10 @@ class BusyService : public BackendFixture {
 
 TEST_F(BusyService, AnswersTheStateWhileListingsWaitForAStalledServer) {
   const auto stall = server_.inject({"PROPFIND"}, Fault::stall());
+  constexpr int kMost = 32;
   std::vector<ipc::Connection> callers;
-  for (int n = 0; n < 32; ++n) callers.push_back(ask_for_listing());
+  callers.reserve(kMost);
+  for (int n = 0; n < kMost; ++n) callers.push_back(ask_for_listing());
   ASSERT_TRUE(stall.wait_for_hits());
   // A listing that has its place waits for the server, and its caller gives up after a while.
   const auto answer_at_once = [&] {

@@ -145,6 +145,8 @@ class Channel : public testing::Test {
 
   TempDir dir_;
   LogCapture log_;
+  // The server may read it until it is shut down.
+  TestClock clock_;
   asio::io_context loop_;
   std::atomic<int> handled_ = 0;
   std::optional<Server> server_;
@@ -207,15 +209,14 @@ TEST_F(Channel, IsNotHeldUpByPeersThatStaySilentOrHangUp) {
 // those of correctness: without them the service would run out of descriptors. The clock of the
 // test tells the connections' ages, and moves as the window pauses between its attempts.
 TEST_F(Channel, HoldsABoundedNumberOfConnectionsAndStillAnswersTheWindow) {
-  TestClock clock;
-  start(kLongEnough, clock);
+  start(kLongEnough, clock_);
   const std::size_t threads = platform::test::thread_count();
   const std::size_t handles = platform::test::handle_count();
   std::vector<tcp::socket> idle;
 
   for (const std::size_t held : {300, 400}) {
     open_idle(idle, held - idle.size());
-    EXPECT_EQ(must(call(dir_.path(), Request::State{}, clock)), Json({{"cmd", "state"}})) << held;
+    EXPECT_EQ(must(call(dir_.path(), Request::State{}, clock_)), Json({{"cmd", "state"}})) << held;
   }
 
   EXPECT_LE(platform::test::thread_count(), threads + 2);
@@ -232,8 +233,7 @@ TEST_F(Channel, HoldsABoundedNumberOfConnectionsAndStillAnswersTheWindow) {
 
 // A window on a loaded computer may pause between its connection and its line.
 TEST_F(Channel, AFloodOfNewConnectionsCutsItsOwnAndNotTheWindow) {
-  TestClock clock;
-  start(kLongEnough, clock);
+  start(kLongEnough, clock_);
   std::vector<tcp::socket> flood;
   open_idle(flood, 63);
   Connection window = connect();
@@ -246,16 +246,15 @@ TEST_F(Channel, AFloodOfNewConnectionsCutsItsOwnAndNotTheWindow) {
 }
 
 TEST_F(Channel, TheWindowTriesAgainOnceTheFloodHasHadItsFairTime) {
-  TestClock clock;
-  start(kLongEnough, clock);
+  start(kLongEnough, clock_);
   std::vector<tcp::socket> flood;
   open_idle(flood, 64);
   auto state =
-      std::async(std::launch::async, [&] { return call(dir_.path(), Request::State{}, clock); });
-  ASSERT_TRUE(eventually([&] { return clock.sleepers() == 1; }));
+      std::async(std::launch::async, [&] { return call(dir_.path(), Request::State{}, clock_); });
+  ASSERT_TRUE(eventually([&] { return clock_.sleepers() == 1; }));
   EXPECT_EQ(handled_, 0);
 
-  clock.advance(1s);
+  clock_.advance(1s);
   EXPECT_EQ(must(state.get()), Json({{"cmd", "state"}}));
 }
 
@@ -269,12 +268,12 @@ TEST_F(Channel, TheWindowTellsAnImpostorNothingAndBelievesNothingOfIt) {
   Server live = must(start_server(request_value, elsewhere.path()));
   const Endpoint live_endpoint = must(read_endpoint(elsewhere.read("ipc.json")));
 
-  const std::string forged_state =
+  const std::string_view forged_state =
       R"({"ok":{"overall":{"level":"ok","title":"Tous vos dossiers sont protégés"}}})"
       "\n";
   const std::string not_the_service = "le programme qui répond n'est pas le service Nimbrale";
   const std::pair<Impostor::Answer, std::string> impostors[] = {
-      {[&](const std::string&) { return forged_state; }, not_the_service},
+      {[&](const std::string&) { return std::string(forged_state); }, not_the_service},
       {[](const std::string&) { return proof_text({platform::random_hex(32)}) + "\n"; },
        not_the_service},
       {[&](const std::string& line) {
