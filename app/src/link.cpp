@@ -33,7 +33,7 @@ UiState App::state() const {
 
 TextResult<Json> App::call(const Request& request) const {
   if (Backend* backend = own_backend()) return backend->handle(request);
-  return ipc::call(std::get<Service>(link).data_dir, request);
+  return ipc::call(std::get<Service>(link).data_dir, request, clock);
 }
 
 Backend* App::own_backend() const {

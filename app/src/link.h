@@ -38,7 +38,7 @@ struct App {
   std::string computer;
   BackendLink link;
   Kind kind;
-  const Clock& clock;
+  Clock& clock;
 };
 
 /// "support" and "offre" are the maker's pages; any other name is the user's space on the server.

@@ -4,8 +4,10 @@
 
 namespace nimbrale::json {
 
+using ipc::Challenge;
 using ipc::Endpoint;
 using ipc::Envelope;
+using ipc::Proof;
 using ipc::Reply;
 
 template <>
@@ -17,6 +19,13 @@ struct Codec<Request> {
 template <>
 constexpr auto kForm<Endpoint> = record<Endpoint>("Endpoint", field<&Endpoint::port>("port"),
                                                   field<&Endpoint::token>("token"));
+
+template <>
+constexpr auto kForm<Challenge> = record<Challenge>("Challenge",
+                                                    field<&Challenge::challenge>("challenge"));
+
+template <>
+constexpr auto kForm<Proof> = record<Proof>("Proof", field<&Proof::proof>("proof"));
 
 template <>
 constexpr auto kForm<Envelope> = record<Envelope>("Envelope", field<&Envelope::token>("token"),
@@ -54,6 +63,18 @@ std::string endpoint_text(const Endpoint& endpoint) { return json::text_in_field
 TextResult<Endpoint> read_endpoint(std::string_view text) {
   return json::read_text<Endpoint>(text);
 }
+
+std::string challenge_text(const Challenge& challenge) {
+  return json::text_in_field_order(challenge);
+}
+
+TextResult<Challenge> read_challenge(std::string_view text) {
+  return json::read_text<Challenge>(text);
+}
+
+std::string proof_text(const Proof& proof) { return json::text_in_field_order(proof); }
+
+TextResult<Proof> read_proof(std::string_view text) { return json::read_text<Proof>(text); }
 
 TextResult<std::string> envelope_text(const Envelope& envelope) {
   return json::write(envelope).map(json_text);

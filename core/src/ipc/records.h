@@ -17,6 +17,16 @@ struct Endpoint {
   std::string token;
 };
 
+/// The window's first line: fresh random text that only the holder of the token can answer.
+struct Challenge {
+  std::string challenge;
+};
+
+/// The service's answer to a `Challenge`.
+struct Proof {
+  std::string proof;
+};
+
 struct Envelope {
   std::string token;
   Request req;
@@ -30,6 +40,11 @@ platform::Path endpoint_path(const platform::Path& data_dir);
 
 std::string endpoint_text(const Endpoint& endpoint);
 TextResult<Endpoint> read_endpoint(std::string_view text);
+
+std::string challenge_text(const Challenge& challenge);
+TextResult<Challenge> read_challenge(std::string_view text);
+std::string proof_text(const Proof& proof);
+TextResult<Proof> read_proof(std::string_view text);
 
 /// Fails for a path that is not valid Unicode.
 TextResult<std::string> envelope_text(const Envelope& envelope);

@@ -6,6 +6,7 @@
 #include "base/src/log.h"
 #include "base/src/scope_exit.h"
 #include "core/src/backend/workers.h"
+#include "core/src/ipc/proof.h"
 #include "core/src/ipc/publish.h"
 #include "core/src/ipc/serving_loop.h"
 #include "platform/src/system/file_system.h"
@@ -19,52 +20,99 @@ constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kLongestRequest = 1'048'576;
 // Far more than the desktop program ever has at once.
 constexpr std::size_t kMostOpenConnections = 64;
-constexpr std::size_t kMostHandledRequests = 32;
+// A window on a loaded computer may pause this long between its connection and its line.
+constexpr std::chrono::seconds kFairTime{1};
 
-// Takes the same time wherever the difference lies, so that a token cannot be guessed bit by bit.
-bool same_token(std::string_view given, std::string_view expected) {
-  if (given.size() != expected.size()) return false;
-  volatile int difference = 0;
-  for (std::size_t i = 0; i < given.size(); ++i) difference = difference | (given[i] ^ expected[i]);
-  return difference == 0;
+// Requests with a thread of their own, in two pools: those that the backend answers from what it
+// holds, so that the window always gets its state, and those that may wait for the cloud.
+class Pool {
+ public:
+  // A request still runs when its caller has gone, but no longer keeps another caller out.
+  class Ticket {
+   public:
+    explicit Ticket(Pool& pool) : pool_(pool) {}
+    void caller_left() {
+      if (!left_.exchange(true)) --pool_.waiting_;
+    }
+    void done() {
+      caller_left();
+      --pool_.running_;
+    }
+
+   private:
+    Pool& pool_;
+    std::atomic<bool> left_ = false;
+  };
+
+  Pool(std::size_t most_waiting, std::size_t most_running)
+      : most_waiting_(most_waiting), most_running_(most_running) {}
+
+  // On the loop's thread only, so that two entries never both take the last place.
+  std::shared_ptr<Ticket> enter() {
+    if (waiting_ >= most_waiting_ || running_ >= most_running_) return nullptr;
+    ++waiting_;
+    ++running_;
+    return std::make_shared<Ticket>(*this);
+  }
+
+ private:
+  const std::size_t most_waiting_;
+  const std::size_t most_running_;
+  std::atomic<std::size_t> waiting_ = 0;
+  std::atomic<std::size_t> running_ = 0;
+};
+
+bool is_quick(const Request& request) {
+  return request.is<Request::State>() || request.is<Request::SyncNow>() ||
+         request.is<Request::LoginCancel>() || request.is<Request::ConfirmDeletions>() ||
+         request.is<Request::Logout>();
 }
 
 }  // namespace
 
 struct Server::Parts {
-  Parts(Handler handler, std::chrono::milliseconds patience)
-      : handler(std::move(handler)), patience(patience) {}
+  Parts(Handler handler, std::chrono::milliseconds patience, Clock& clock)
+      : handler(std::move(handler)), patience(patience), clock(clock) {}
 
   TextResult<void> open() {
-    const ServingLimits limits{patience, kLongestRequest, kMostOpenConnections};
-    loop = TRY(ServingLoop::open(limits, [this](const std::string& line, ReplySlot reply) {
+    const ServingLimits limits{patience, kLongestRequest, kMostOpenConnections, kFairTime};
+    loop = TRY(ServingLoop::open(limits, clock, [this](const std::string& line, ReplySlot reply) {
       take_line(line, std::move(reply));
     }));
     return {};
   }
 
   // On the loop's thread: only a request with the token gets a thread, as it may wait for the
-  // cloud, and no more of them than a fixed number.
+  // cloud, and no more of them than its pool holds.
   void take_line(std::string_view line, ReplySlot reply) {
+    if (reply.may_read_on()) {
+      if (const auto challenge = read_challenge(line)) {
+        const Proof proof{service_proof(token, loop->port(), challenge->challenge)};
+        return std::move(reply).send_and_read_on(proof_text(proof) + '\n');
+      }
+    }
     const auto envelope = read_envelope(line);
     if (!envelope) {
       return answer(std::move(reply), fail("commande illisible : " + envelope.error()));
     }
-    if (!same_token(envelope->token, token)) return answer(std::move(reply), fail("accès refusé"));
-    if (handling >= kMostHandledRequests) {
+    if (!same_secret(envelope->token, token)) {
+      return answer(std::move(reply), fail("accès refusé"));
+    }
+    const auto ticket = (is_quick(envelope->req) ? quick : slow).enter();
+    if (!ticket) {
       return answer(std::move(reply),
                     fail("le service Nimbrale est occupé, nouvel essai plus tard"));
     }
-    ++handling;
+    reply.when_abandoned([ticket] { ticket->caller_left(); });
     // Without a thread, the connection is closed unanswered.
     const auto slot = std::make_shared<ReplySlot>(std::move(reply));
-    const auto started = workers.start("commande", [this, slot, request = envelope->req] {
-      const ScopeExit done([this] { --handling; });
+    const auto started = workers.start("commande", [this, slot, ticket, request = envelope->req] {
+      const ScopeExit done([&] { ticket->done(); });
       ReplySlot mine = std::move(*slot);
       answer(std::move(mine), handler(request));
     });
     if (!started) {
-      --handling;
+      ticket->done();
       kLog.debug("commande locale interrompue : {}", started.error());
     }
   }
@@ -75,8 +123,10 @@ struct Server::Parts {
 
   const Handler handler;
   const std::chrono::milliseconds patience;
+  Clock& clock;
   const std::string token = platform::random_hex(kTokenBytes);
-  std::atomic<std::size_t> handling = 0;
+  Pool quick{32, 32};
+  Pool slow{32, 64};
   std::unique_ptr<ServingLoop> loop;
   Workers workers;
 };
@@ -93,8 +143,8 @@ TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform
 }
 
 TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
-                                std::chrono::milliseconds patience) {
-  const auto parts = std::make_shared<Server::Parts>(std::move(handler), patience);
+                                std::chrono::milliseconds patience, Clock& clock) {
+  const auto parts = std::make_shared<Server::Parts>(std::move(handler), patience, clock);
   parts->workers.set_owner(parts);
   TRY(parts->open());
 

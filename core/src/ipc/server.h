@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/src/clock.h"
 #include "core/src/backend/backend.h"
 #include "core/src/ipc/records.h"
 #include "platform/src/system/path.h"
@@ -34,8 +35,10 @@ TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform
 
 /// A peer has `patience` to send its request, and as long again to take the reply. A few seconds
 /// are plenty on this machine, and a connection that says nothing costs the service meanwhile.
+/// The clock tells how long each connection has had.
 TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
-                                std::chrono::milliseconds patience = std::chrono::seconds(5));
+                                std::chrono::milliseconds patience = std::chrono::seconds(5),
+                                Clock& clock = system_clock());
 
 void remove_endpoint(const platform::Path& data_dir);
 

@@ -26,7 +26,7 @@ void BackendFixture::start_watchdog() {
 }
 
 TextResult<Json> BackendFixture::ask(const Request& request) {
-  return channel_ ? ipc::call(data_dir_, request) : backend_->handle(request);
+  return channel_ ? ipc::call(data_dir_, request, system_clock()) : backend_->handle(request);
 }
 
 UiState BackendFixture::state() { return must(ask(Request::State{}).and_then(read_ui_state)); }

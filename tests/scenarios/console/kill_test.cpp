@@ -132,7 +132,8 @@ TEST_P(Killed, DuringARestore) {
   for (int round = 0; round < 3; ++round) {
     const Fault in_mid_file = Fault::stall().after_body_bytes(200 * kKiB + below(200 * kKiB));
     const auto stall = server.inject({"GET", ".dwg"}, in_mid_file.skipping(1 + below(3)).once());
-    auto answer = std::async([&] { return ipc::call(service.data_dir(), restore); });
+    auto answer =
+        std::async([&] { return ipc::call(service.data_dir(), restore, system_clock()); });
     const auto has_ended = [&] { return answer.wait_for(0s) == std::future_status::ready; };
     EXPECT_TRUE(eventually([&] { return stall.hits() > 0 || has_ended(); }));
     ASSERT_FALSE(has_ended()) << must_fail(answer.get());

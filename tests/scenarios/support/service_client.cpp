@@ -8,13 +8,13 @@
 namespace nimbrale {
 
 Json ServiceClient::ask(const Request& request) const {
-  return must(ipc::call(data_dir_, request));
+  return must(ipc::call(data_dir_, request, system_clock()));
 }
 
 UiState ServiceClient::wait_for(const std::function<bool(const UiState&)>& condition) const {
   TextResult<UiState> state;
   const auto is_met = [&] {
-    state = ipc::call(data_dir_, Request::State{}).and_then(read_ui_state);
+    state = ipc::call(data_dir_, Request::State{}, system_clock()).and_then(read_ui_state);
     return state && condition(*state);
   };
   if (eventually(is_met, std::chrono::minutes(2))) return *state;
