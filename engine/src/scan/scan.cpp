@@ -95,18 +95,17 @@ class Walk {
       }
       previous = child;
     }
-    // Planned in the order of the names, which is that of the paths but where the contents of a
-    // directory "a" go after "a.txt": most often the reverse is already the order that is needed.
-    const auto planned = std::ranges::subrange(steps_.begin() + first_new, steps_.end());
-    std::ranges::reverse(planned);
+    // Planned in the order of the names. That is the order of the paths, but for the contents of a
+    // directory "a", whose place is after "a.txt": the reverse is most often the one needed.
+    const auto first = steps_.begin() + first_new;
+    std::reverse(first, steps_.end());
     // All share the directory's part, so only what follows it needs comparing.
     const std::size_t shared = directory.rel.empty() ? 0 : directory.rel.size() + 1;
-    const auto below = [&](const Step& step) {
-      return std::string_view(step.item.rel).substr(shared);
+    const auto after = [&](const Step& a, const Step& b) {
+      return std::string_view(a.item.rel).substr(shared) >
+             std::string_view(b.item.rel).substr(shared);
     };
-    if (!std::ranges::is_sorted(planned, std::greater(), below)) {
-      std::ranges::sort(planned, std::greater(), below);
-    }
+    if (!std::is_sorted(first, steps_.end(), after)) std::sort(first, steps_.end(), after);
     return {};
   }
 
