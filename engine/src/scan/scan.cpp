@@ -157,9 +157,11 @@ class Walk {
       refuse_name(directory, child.name);
       scan_.kept.insert(std::move(rel));
     } else if (child.info->type == FileType::Directory) {
+      // The item keeps the path itself: a copy of it took more memory in a large tree.
       auto contents = std::make_unique<Directory>(Directory{rel, path(), respelled});
-      steps_.push_back({{rel, {.is_dir = true}}, nullptr});
-      steps_.push_back({{std::move(rel) + '/', {}}, std::move(contents)});
+      std::string inside = rel + '/';
+      steps_.push_back({{std::move(rel), {.is_dir = true}}, nullptr});
+      steps_.push_back({{std::move(inside), {}}, std::move(contents)});
     } else if (child.info->cloud_only) {
       scan_.skipped.emplace_back(rel, kCloudOnly);
       scan_.kept.insert(std::move(rel));
