@@ -65,9 +65,10 @@ void append_char(std::string& text, char32_t character) {
   text.append(bytes.begin(), bytes.begin() + length);
 }
 
-// A scan asks this of every name twice, so it reads the bytes itself instead of decoding each
-// character: eight at a time while they are ASCII, then one sequence by the table of well-formed
-// ones (no overlong form, no surrogate, nothing above U+10FFFF).
+// Asked of every name that a scan meets and of every text read from the index, so it reads the
+// bytes itself instead of decoding each character: eight at a time while they are ASCII, then one
+// sequence by the table of well-formed ones (no overlong form, no surrogate, nothing above
+// U+10FFFF).
 bool is_valid_utf8(std::string_view bytes) {
   constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
   const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
