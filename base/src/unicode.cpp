@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -63,13 +65,50 @@ void append_char(std::string& text, char32_t character) {
   text.append(bytes.begin(), bytes.begin() + length);
 }
 
+// Asked of every name that a scan meets and of every text read from the index, so it reads the
+// bytes itself instead of decoding each character: eight at a time while they are ASCII, then one
+// sequence by the table of well-formed ones (no overlong form, no surrogate, nothing above
+// U+10FFFF).
 bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (is_ascii(bytes.front())) {
-      bytes.remove_prefix(1);
-    } else if (!take_valid_char(bytes)) {
+  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
+  const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (std::uint64_t word = 0; bytes.size() - at >= sizeof word) {
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & kHighBits) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    const unsigned lead = byte_at(at);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    // The range of the byte after the lead; the others are any continuation byte.
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
       return false;
     }
+    if (bytes.size() - at < length) return false;
+    if (byte_at(at + 1) < low || byte_at(at + 1) > high) return false;
+    for (std::size_t next = 2; next < length; ++next) {
+      if (!is_continuation(bytes[at + next])) return false;
+    }
+    at += length;
   }
   return true;
 }

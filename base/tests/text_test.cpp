@@ -32,6 +32,24 @@ TEST(Unicode, ReplacesWhatIsNotText) {
   EXPECT_EQ(normalize_nfc("e\u0301\xFF"), "é\uFFFD");
 }
 
+TEST(Unicode, TakesOnlyWellFormedSequencesAsText) {
+  // Each sequence at the end and in the middle of a run of ASCII, which is read by words.
+  const auto within = [](std::string_view sequence) {
+    return std::vector<std::string>{std::string(sequence), "abcdefgh" + std::string(sequence),
+                                    "abc" + std::string(sequence) + "defghijk"};
+  };
+  for (const char* valid : {"\u0080", "\u07FF", "\u0800", "\uD7FF", "\uE000", "\uFFFF",
+                            "\U00010000", "\U0010FFFF", "é", ""}) {
+    for (const std::string& text : within(valid)) EXPECT_TRUE(is_valid_utf8(text)) << text;
+  }
+  for (const char* invalid :
+       {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+        "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xC3", "\xE2\x82",
+        "\xF0\x9F\x98", "\xC3\x28", "\xE2\x28\xA1", "\xF0\x9F\x28\x80"}) {
+    for (const std::string& text : within(invalid)) EXPECT_FALSE(is_valid_utf8(text)) << text;
+  }
+}
+
 TEST(Unicode, WorksOnCharactersNotBytes) {
   EXPECT_EQ(truncate_chars("éèàx", 3), "éèà");
   EXPECT_EQ(to_lower("ÉTÉ.TXT"), "été.txt");

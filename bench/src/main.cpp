@@ -75,7 +75,7 @@ void unchanged(Scorecard& card) {
   const double find_time = best_seconds_of(
       [&] { run_command(fmt::format("find '{}' -printf '%s%T@'", small.files.path().bytes())); });
   Scorecard::reference("find -printf", find_time, "s");
-  card.at_most("time", small_time, 2 * find_time, "s");
+  card.at_most("time", small_time, 1.25 * find_time, "s");
 
   Office large;
   card.at_most("time", measure_unchanged(card, large, 1'000'000, 500), 12 * small_time, "s");

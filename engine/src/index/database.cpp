@@ -56,6 +56,16 @@ std::optional<std::string> SqlRow::optional_text() {
   return skip_null() ? std::nullopt : std::optional<std::string>(text());
 }
 
+void SqlRow::optional_text_into(std::optional<std::string>& text) {
+  if (skip_null()) {
+    text.reset();
+  } else if (text) {
+    text->assign(this->text());
+  } else {
+    text.emplace(this->text());
+  }
+}
+
 bool SqlRow::skip_null() {
   if (sqlite3_column_type(statement_, next_) != SQLITE_NULL) return false;
   ++next_;

@@ -43,6 +43,8 @@ class SqlRow {
   std::string_view text();
   std::optional<std::int64_t> optional_integer();
   std::optional<std::string> optional_text();
+  /// Into a string that may be there already, so that a long query allocates it once.
+  void optional_text_into(std::optional<std::string>& text);
 
   [[nodiscard]] const std::optional<std::string>& fault() const { return fault_; }
 

@@ -22,13 +22,14 @@ Folder read_folder(SqlRow& row) {
           .pending_deletions = row.integer()};
 }
 
-Entry read_entry(SqlRow& row) {
-  return {.is_dir = row.integer() != 0,
-          .size = row.integer(),
-          .mtime_ns = row.integer(),
-          .sha256 = row.optional_text(),
-          .fileid = row.optional_text(),
-          .verified_at = row.optional_integer()};
+// Over an entry that may hold the texts of another, whose strings are then used again.
+void read_entry_into(SqlRow& row, Entry& entry) {
+  entry.is_dir = row.integer() != 0;
+  entry.size = row.integer();
+  entry.mtime_ns = row.integer();
+  row.optional_text_into(entry.sha256);
+  row.optional_text_into(entry.fileid);
+  entry.verified_at = row.optional_integer();
 }
 
 FileError read_file_error(SqlRow& row) {
@@ -158,9 +159,11 @@ EngineResult<void> Index::for_each_entry(FolderId id, const EntryVisitor& visit)
   return conn_.for_each_row(
       "SELECT rel, is_dir, size, mtime_ns, sha256, fileid, verified_at FROM entries "
       "WHERE folder_id=?1 ORDER BY rel",
-      {id}, [&](SqlRow& row) {
+      {id}, [&, entry = Entry()](SqlRow& row) mutable {
+        // Each pass reads every entry, and nearly all hold a hash: one string serves them all.
         const std::string_view rel = row.text();
-        visit(rel, read_entry(row));
+        read_entry_into(row, entry);
+        visit(rel, entry);
       });
 }
 

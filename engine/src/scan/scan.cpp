@@ -81,21 +81,34 @@ class Walk {
     TRY(list_(directory.path, [&](std::string_view name, const SystemResult<FileInfo>& info) {
       if (admits(directory, name, info)) children.push_back(child_named(name, info));
     }));
-    // Of the names that share an NFC form, the one already in it comes first.
-    std::ranges::sort(children, {}, [](const Child& c) { return std::tie(c.name, c.disk_name); });
+    // Of the names that share an NFC form, the one already in it comes first. Sorted by address,
+    // which moves far less than the children themselves.
+    std::vector<const Child*> order;
+    order.reserve(children.size());
+    for (const Child& child : children) order.push_back(&child);
+    std::ranges::sort(order, {}, [](const Child* c) { return std::tie(c->name, c->disk_name); });
 
     const std::ptrdiff_t first_new = std::ssize(steps_);
     const Child* previous = nullptr;
-    for (const Child& child : children) {
-      if (previous != nullptr && previous->name == child.name) {
-        refuse_name(directory, child.spelling());
+    for (const Child* child : order) {
+      if (previous != nullptr && previous->name == child->name) {
+        refuse_name(directory, child->spelling());
       } else {
-        plan(directory, child);
+        plan(directory, *child);
       }
-      previous = &child;
+      previous = child;
     }
-    std::ranges::sort(steps_.begin() + first_new, steps_.end(), std::greater(),
-                      [](const Step& step) -> const std::string& { return step.item.rel; });
+    // Planned in the order of the names. That is the order of the paths, but for the contents of a
+    // directory "a", whose place is after "a.txt": the reverse is most often the one needed.
+    const auto first = steps_.begin() + first_new;
+    std::reverse(first, steps_.end());
+    // All share the directory's part, so only what follows it needs comparing.
+    const std::size_t shared = directory.rel.empty() ? 0 : directory.rel.size() + 1;
+    const auto after = [&](const Step& a, const Step& b) {
+      return std::string_view(a.item.rel).substr(shared) >
+             std::string_view(b.item.rel).substr(shared);
+    };
+    if (!std::is_sorted(first, steps_.end(), after)) std::sort(first, steps_.end(), after);
     return {};
   }
 
@@ -111,13 +124,26 @@ class Walk {
       scan_.skipped.emplace_back(join_rel(directory.rel, name), kDownloadInProgress);
       return false;
     }
-    if (type == FileType::Directory && left_out_.covers(directory.path / name)) return false;
+    if (type == FileType::Directory && !left_out_.empty() &&
+        left_out_.covers(directory.path / name)) {
+      return false;
+    }
     if (!is_valid_utf8(name)) {
       scan_.skipped.emplace_back((directory.path / name).display(), kUnsupportedName);
       refuse_name(directory, lossy_utf8(name));
       return false;
     }
     return true;
+  }
+
+  // As `join_rel`, without its trimming: a name holds no slash and is never empty. Sized exactly,
+  // since every file's path is kept until the pass ends.
+  static std::string rel_below(const Directory& directory, std::string_view name) {
+    if (directory.rel.empty()) return std::string(name);
+    std::string rel;
+    rel.reserve(directory.rel.size() + 1 + name.size());
+    rel.append(directory.rel).append(1, '/').append(name);
+    return rel;
   }
 
   static Child child_named(std::string_view name, const SystemResult<FileInfo>& info) {
@@ -127,7 +153,7 @@ class Walk {
   }
 
   void plan(const Directory& directory, const Child& child) {
-    std::string rel = join_rel(directory.rel, child.name);
+    std::string rel = rel_below(directory, child.name);
     const auto path = [&] { return directory.path / child.spelling(); };
     const bool respelled = directory.respelled || !child.disk_name.empty();
     if (!child.info) {
@@ -138,9 +164,11 @@ class Walk {
       refuse_name(directory, child.name);
       scan_.kept.insert(std::move(rel));
     } else if (child.info->type == FileType::Directory) {
-      steps_.push_back(
-          {{rel + '/', {}}, std::make_unique<Directory>(Directory{rel, path(), respelled})});
+      // The item keeps the path itself: a copy of it took more memory in a large tree.
+      auto contents = std::make_unique<Directory>(Directory{rel, path(), respelled});
+      std::string inside = rel + '/';
       steps_.push_back({{std::move(rel), {.is_dir = true}}, nullptr});
+      steps_.push_back({{std::move(inside), {}}, std::move(contents)});
     } else if (child.info->cloud_only) {
       scan_.skipped.emplace_back(rel, kCloudOnly);
       scan_.kept.insert(std::move(rel));

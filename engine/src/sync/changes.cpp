@@ -17,8 +17,12 @@ class Comparison {
     changes_.index_is_empty = false;
     if (!entry.is_dir) ++changes_.indexed_files;
 
-    while (next_ != scan_.entries.end() && next_->rel < rel) add_new(*next_++);
-    if (next_ != scan_.entries.end() && next_->rel == rel) {
+    // One comparison of the two paths for each entry, which has most of its bytes in common.
+    int order = 1;
+    while (next_ != scan_.entries.end() && (order = next_->rel.compare(rel)) < 0) {
+      add_new(*next_++);
+    }
+    if (next_ != scan_.entries.end() && order == 0) {
       compare(*next_++, entry);
     } else if (!scan_.keeps(rel)) {
       add_missing(rel, entry, changes_.deletions);

@@ -52,6 +52,18 @@ TEST_F(IndexTest, RemovesASubtreeByteForByte) {
   EXPECT_THAT(must(index.file_errors(id)), ElementsAre(Field(&FileError::rel, "d_c%/x")));
 }
 
+TEST_F(IndexTest, GivesEachEntryItsOwnValuesAndNoneOfTheOneBefore) {
+  const Entry full{false, 4, 9, std::string(64, 'f'), "12", 11};
+  const Entry shorter{false, 5, 10, "ab", std::nullopt, std::nullopt};
+  must(index.put_entry(id, "a", full));
+  must(index.put_entry(id, "b", {}));
+  must(index.put_entry(id, "c", full));
+  must(index.put_entry(id, "d", shorter));
+
+  EXPECT_THAT(must(index.entries(id)), ElementsAre(Pair("a", full), Pair("b", Entry{}),
+                                                   Pair("c", full), Pair("d", shorter)));
+}
+
 TEST_F(IndexTest, CountsAFilesFailuresUntilItIsSent) {
   must(index.record_file_error(id, "a", "première"));
   clock.advance(5s);

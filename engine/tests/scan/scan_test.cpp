@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/src/scan/refused_names.h"
 #include "engine/src/temporary_name.h"
 #include "platform/testing/disk.h"
 #include "tests/support/expect.h"
@@ -114,6 +115,21 @@ TEST(Scan, GivesNothingForARootThatItCannotRead) {
     return fail(disk_fault());
   };
   EXPECT_EQ(must_fail(scan_folder(root.path(), breaks_off)).text(), "dossier illisible : panne");
+}
+
+TEST(RefusedNames, AreThoseThatTheServerCannotStoreOrTakesForItsOwn) {
+  for (const std::string& name :
+       {std::string(".htaccess"), std::string(".HTAccess"), std::string("x.part"),
+        std::string("x.PART"), std::string("envoi.FilePart"), std::string("a\\b"),
+        std::string("a\tb"), std::string(kLongestServerName + 1, 'a')}) {
+    EXPECT_TRUE(server_refuses_name(name)) << name;
+  }
+  for (const std::string& name :
+       {std::string("htaccess"), std::string(".htaccess2"), std::string("part"),
+        std::string("filepart"), std::string("x.partial"), std::string("x.part.pdf"),
+        std::string("Été.pdf"), std::string(kLongestServerName, 'a')}) {
+    EXPECT_FALSE(server_refuses_name(name)) << name;
+  }
 }
 
 }  // namespace
