@@ -241,6 +241,7 @@ EngineResult<std::vector<FileError>> Index::file_errors(FolderId id, std::int64_
 
 EngineResult<void> Index::record_file_error(FolderId id, std::string_view rel,
                                             std::string_view message) {
+  TRY(doubt_entry_with_error(id, rel, true));
   return conn_.execute(
       "INSERT INTO file_errors(folder_id, rel, message, last_at) VALUES(?1, ?2, ?3, ?4) "
       "ON CONFLICT(folder_id, rel) DO UPDATE SET message=excluded.message, attempts=attempts+1, "
@@ -250,12 +251,23 @@ EngineResult<void> Index::record_file_error(FolderId id, std::string_view rel,
 
 EngineResult<void> Index::record_check_error(FolderId id, std::string_view rel,
                                              std::string_view message) {
+  TRY(doubt_entry_with_error(id, rel, false));
   return conn_.execute(
       "INSERT INTO file_errors(folder_id, rel, message, last_at, from_check) "
       "VALUES(?1, ?2, ?3, ?4, 1) "
       "ON CONFLICT(folder_id, rel) DO UPDATE SET message=excluded.message, attempts=attempts+1, "
       "last_at=excluded.last_at WHERE from_check=1",
       {id, rel, message, clock_->now_unix_secs()});
+}
+
+// One row holds one error of a file, and the error of sending is the one shown: the doubt of the
+// check then lives on in the entry, which only an upload with its re-hash brings back.
+EngineResult<void> Index::doubt_entry_with_error(FolderId id, std::string_view rel,
+                                                 bool from_check) {
+  return conn_.execute(
+      "UPDATE entries SET mtime_ns=?3 WHERE folder_id=?1 AND rel=?2 AND EXISTS(SELECT 1 FROM "
+      "file_errors WHERE folder_id=?1 AND rel=?2 AND from_check=?4)",
+      {id, rel, Entry::kInDoubt, from_check ? 1 : 0});
 }
 
 EngineResult<std::vector<FileError>> Index::check_errors(FolderId id) {

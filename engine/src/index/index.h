@@ -87,10 +87,12 @@ class Index {
   EngineResult<FolderStats> stats(FolderId id);
 
   EngineResult<std::vector<FileError>> file_errors(FolderId id, std::int64_t limit = kNoLimit);
+  /// Puts the entry in doubt when it replaces an error of the check.
   EngineResult<void> record_file_error(FolderId id, std::string_view rel, std::string_view message);
 
-  /// A file error of the daily check: the copy could not be proved. It stays until a check proves
-  /// the file or the file is sent again, and gives way to an error of sending.
+  /// A file error of the check: the copy could not be proved. It stays until a re-hash proves the
+  /// copy or the file is sent again with its re-hash, and gives way to an error of sending; beside
+  /// one, the entry is put in doubt instead.
   EngineResult<void> record_check_error(FolderId id, std::string_view rel,
                                         std::string_view message);
   EngineResult<std::vector<FileError>> check_errors(FolderId id);
@@ -110,6 +112,8 @@ class Index {
   friend EngineResult<Index> open_index(const platform::Path& path, const Clock& clock);
   Index(Database conn, const Clock& clock);
   EngineResult<void> write_entry(FolderId id, std::string_view rel, const Entry& entry);
+  /// `from_check`: whether the error that the file has, if any, must be one of the check.
+  EngineResult<void> doubt_entry_with_error(FolderId id, std::string_view rel, bool from_check);
 
   std::optional<platform::FileLock> lock_;
   Database conn_;

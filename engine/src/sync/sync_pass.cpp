@@ -174,10 +174,15 @@ class SyncPass {
       TRY(pass_.checkpoint());
       auto created = create_directory(directory->rel);
       if (created) continue;
-      if (created.error().is_fatal()) return created;
+      if (ends_the_pass(pass_, created.error())) return created;
+      blocked_.insert(directory->rel);
+      // Failed by a server that answers the rest, it is that folder's error, as for a file.
+      if (created.error().is_server_fault()) {
+        TRY(record_file_error(directory->rel, created.error()));
+        continue;
+      }
       // The pass will fail, but one name that the server refuses must not leave all the other
       // files unprotected for good.
-      blocked_.insert(directory->rel);
       if (!refused_directory_) refused_directory_ = created.error();
     }
     return {};

@@ -221,6 +221,23 @@ TEST_F(Sending, SendsTheOthersPastAFileThatTheServerFailsAtEveryTry) {
   EXPECT_EQ(folder().state, FolderState::Partial);
 }
 
+TEST_F(Sending, SendsTheOthersPastAFolderThatTheServerFailsToMakeAtEveryTry) {
+  write("c.txt", "avant");
+  sync();
+  write("dossier/f", "x");
+  write("c.txt", "après");
+  server.inject({"MKCOL", "Docs/dossier"}, Fault::status(500));
+
+  const PassReport report = sync();
+
+  EXPECT_THAT(report.errors,
+              ElementsAre(Pair("dossier",
+                               "Nimbrale est momentanément indisponible (code 500), nouvel essai "
+                               "plus tard")));
+  EXPECT_EQ(cloud.read(remote("c.txt")), "après");
+  EXPECT_EQ(folder().state, FolderState::Partial);
+}
+
 // The content is on the server: only its proof is missing, and that is all that is asked again,
 // a few times, before the daily check.
 TEST_F(Sending, RecordsAnUploadWhoseRehashFailsAsUnprovenWithoutSendingItAgain) {

@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include "engine/tests/protected_folder.h"
+#include "platform/testing/unreadable.h"
 
 namespace nimbrale {
 namespace {
@@ -104,6 +105,43 @@ TEST_F(Verifying, GoesOnPastAFileThatTheServerWillNotRehash) {
   locked.clear();
   EXPECT_EQ(verify(1).content_checked, 1U);
   EXPECT_EQ(activities.front().rel, "bloqué");
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_THAT(file_errors(), testing::IsEmpty());
+}
+
+// A file that cannot be read while its copy is unproved, whichever comes first, proves nothing of
+// that copy: once the file can be read again with the same content, it is sent again with its
+// re-hash, which the server still refuses, and the folder is still not ok.
+TEST_F(Verifying, KeepsADoubtThroughAnErrorOfSendingUntilAProof) {
+  write("a", "1234");
+  sync();
+  const auto locked = server.inject({"PATCH", "Docs/a"}, devserver::Fault::status(423));
+  const auto doubt = ElementsAre(
+      testing::AllOf(Field(&FileError::from_check, true),
+                     Field(&FileError::message, testing::HasSubstr("fichier verrouillé"))));
+
+  // The check fails on a file in error for its sending...
+  {
+    write("a", "1234");
+    const platform::test::Unreadable unreadable(disk.at(local("a")));
+    EXPECT_EQ(sync().state, FolderState::Partial);
+    verify();
+  }
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_THAT(file_errors(), doubt);
+
+  // ... or the sending fails on a file in doubt.
+  {
+    write("a", "1234");
+    const platform::test::Unreadable unreadable(disk.at(local("a")));
+    EXPECT_EQ(sync().state, FolderState::Partial);
+  }
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_THAT(file_errors(), doubt);
+
+  locked.clear();
+  clock.advance(24h);
+  verify();
   EXPECT_EQ(folder().state, FolderState::Ok);
   EXPECT_THAT(file_errors(), testing::IsEmpty());
 }
