@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/src/settings.h"
-#include "core/src/ipc/client.h"
 
 namespace nimbrale::link {
 namespace {
@@ -32,8 +31,15 @@ UiState App::state() const {
 }
 
 TextResult<Json> App::call(const Request& request) const {
-  if (Backend* backend = own_backend()) return backend->handle(request);
-  return ipc::call(std::get<Service>(link).data_dir, request, clock);
+  return exchange(request).map_error(&ipc::CallError::text);
+}
+
+tl::expected<Json, ipc::CallError> App::exchange(const Request& request) const {
+  if (Backend* backend = own_backend()) {
+    return backend->handle(request).map_error(
+        [](std::string text) { return ipc::CallError{std::move(text)}; });
+  }
+  return ipc::exchange(std::get<Service>(link).data_dir, request, clock);
 }
 
 Backend* App::own_backend() const {

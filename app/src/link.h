@@ -7,6 +7,7 @@
 
 #include "base/src/clock.h"
 #include "core/src/backend/backend.h"
+#include "core/src/ipc/client.h"
 #include "platform/src/desktop/opener.h"
 
 namespace nimbrale::link {
@@ -29,6 +30,9 @@ struct App {
 
   /// Waits for the answer, however long it takes.
   TextResult<Json> call(const Request& request) const;
+
+  /// As `call`, telling a request that the service took and never answered from a refusal.
+  [[nodiscard]] tl::expected<Json, ipc::CallError> exchange(const Request& request) const;
 
   /// Null when the backend is the service's.
   [[nodiscard]] Backend* own_backend() const;

@@ -53,6 +53,22 @@ TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
   EXPECT_THAT(desktop_.take("open"), IsEmpty());
 }
 
+TEST_F(Commands, TellARestoreThatTheServiceNeverAnsweredAsInterrupted) {
+  hang_up_ = true;
+  for (const char* command : {"restore", "restore_version", "undelete"}) {
+    EXPECT_EQ(must_fail(invoke(command, all_arguments(false))),
+              "la restauration a été interrompue avant sa fin ; relancez la restauration : seuls "
+              "les fichiers manquants seront récupérés")
+        << command;
+  }
+  EXPECT_EQ(must_fail(invoke("list_remote", all_arguments(false))), "réponse du service illisible");
+
+  // A refusal is an answer.
+  hang_up_ = false;
+  answer_with(fail("ce dossier n'est plus protégé"));
+  EXPECT_EQ(must_fail(invoke("restore", all_arguments(false))), "ce dossier n'est plus protégé");
+}
+
 TEST_F(Commands, RejectTheFirstBadArgumentBeforeAnyEffect) {
   const struct {
     const char* command;

@@ -24,13 +24,20 @@ std::optional<Path> pick_folder(const Shell& shell, const char* title) {
   return shell.desktop.folder_dialog().pick_folder(title);
 }
 
+// The restore goes on where it stopped when it is asked again, and the user must know to ask.
 template <class Restoration>
 CommandResult send_to_chosen_target(const Shell& shell, const Call& call, Restoration request) {
   if (TRY(call.boolean("elsewhere"))) {
     request.dest = pick_folder(shell, "Restaurer dans le dossier…");
     if (!request.dest) return Json();
   }
-  return shell.app.call(std::move(request));
+  auto answer = shell.app.exchange(std::move(request));
+  if (!answer && answer.error().unanswered) {
+    return fail(
+        "la restauration a été interrompue avant sa fin ; relancez la restauration : seuls les "
+        "fichiers manquants seront récupérés");
+  }
+  return std::move(answer).map_error(&ipc::CallError::text);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ ShellTest::~ShellTest() {
 
 ipc::Reply ShellTest::handle(const Request& request) {
   requests_.access()->push_back(must(request_value(request)));
+  if (hang_up_) throw std::runtime_error("arrêt du service");
   return reply_.copy();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "app/src/shell.h"
@@ -49,6 +50,8 @@ class ShellTest : public testing::Test {
 
   /// The backend answers nothing while a test holds this.
   Guarded<ipc::Reply> reply_;
+  /// The backend stops in mid-request, and the channel closes unanswered.
+  std::atomic<bool> hang_up_ = false;
 
  private:
   ipc::Reply handle(const Request& request);

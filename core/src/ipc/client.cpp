@@ -83,17 +83,30 @@ TextResult<Connection> reach_service(const Endpoint& endpoint, Clock& clock) {
 
 }  // namespace
 
-Reply call(const platform::Path& service_dir, const Request& request, Clock& clock,
-           std::chrono::milliseconds patience) {
-  const Endpoint endpoint = TRY(find_service(service_dir));
-  const std::string envelope = TRY(envelope_text({endpoint.token, request}));
-  auto connection = TRY(reach_service(endpoint, clock));
+tl::expected<Json, CallError> exchange(const platform::Path& service_dir, const Request& request,
+                                       Clock& clock, std::chrono::milliseconds patience) {
+  const auto before_sending = [](std::string text) { return CallError{std::move(text), false}; };
+  const auto after_sending = [](std::string text) { return CallError{std::move(text), true}; };
+
+  const Endpoint endpoint = TRY(find_service(service_dir).map_error(before_sending));
+  const std::string envelope =
+      TRY(envelope_text({endpoint.token, request}).map_error(before_sending));
+  auto connection = TRY(reach_service(endpoint, clock).map_error(before_sending));
 
   const TimeLimit limit = is_answered_at_once(request) ? TimeLimit(patience) : std::nullopt;
-  TRY(connection.write_all(envelope + '\n', limit));
+  TRY(connection.write_all(envelope + '\n', limit).map_error(after_sending));
   const auto line = connection.read_line(std::string::npos, limit);
-  if (!line) return fail("réponse du service interrompue : " + line.error());
-  return decode_reply(*line);
+  if (!line)
+    return tl::unexpected(after_sending("réponse du service interrompue : " + line.error()));
+  // A service that stops while it works closes the connection without a line.
+  if (line->empty()) return tl::unexpected(after_sending("réponse du service illisible"));
+  // The service's own refusal is an answer.
+  return decode_reply(*line).map_error(before_sending);
+}
+
+Reply call(const platform::Path& service_dir, const Request& request, Clock& clock,
+           std::chrono::milliseconds patience) {
+  return exchange(service_dir, request, clock, patience).map_error(&CallError::text);
 }
 
 }  // namespace nimbrale::ipc

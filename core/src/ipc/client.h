@@ -17,4 +17,16 @@ namespace nimbrale::ipc {
 Reply call(const platform::Path& service_dir, const Request& request, Clock& clock,
            std::chrono::milliseconds patience = std::chrono::seconds(30));
 
+/// Why a call failed.
+struct CallError {
+  std::string text;  ///< Ready to be shown.
+  /// The request went to the service, and no answer came back: its work may be left half done.
+  bool unanswered = false;
+};
+
+/// As `call`, telling a request that was never answered from one that was refused.
+tl::expected<Json, CallError> exchange(
+    const platform::Path& service_dir, const Request& request, Clock& clock,
+    std::chrono::milliseconds patience = std::chrono::seconds(30));
+
 }  // namespace nimbrale::ipc
