@@ -83,7 +83,7 @@ TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDayOnceTheFirstCopyIsWhole) {
 // Each start of the service is a timed pass. Had it checked what the cut copies had sent, a PC
 // that is stopped each evening would never finish its first copy.
 TEST_F(Loop, TakesUpACutFirstCopyWithoutCheckingWhatItSent) {
-  write_many("f", 6);
+  write_many("f", 10);
   std::size_t sent = 0;
   for (int life = 1; life <= 3; ++life) {
     SCOPED_TRACE(life);
