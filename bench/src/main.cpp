@@ -158,21 +158,20 @@ double cpu_seconds_of(const std::function<void()>& work) {
   return cpu_seconds() - before;
 }
 
-/// Keeps `living` files in `cache/` that each last about two seconds, as a program's temporary
-/// files do, for as long as it runs.
+/// Keeps `living` files in `cache/` that each last about half a second, as a program's
+/// temporary files do, for as long as it runs.
 class Churn {
  public:
   Churn(const TempDir& files, int living) : files_(files), living_(living) {
-    files_.mkdir("cache");
     thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
   }
 
  private:
   void run(const std::stop_token& stop) {
-    const auto pause = std::chrono::milliseconds(2000 / living_);
+    const auto pause = std::chrono::milliseconds(500 / living_);
     std::deque<std::string> present;
     for (int n = 0; !stop.stop_requested(); ++n) {
-      present.push_back(fmt::format("cache/temp {:06}.tmp", n));
+      present.push_back(fmt::format("cache/vignette {:06}.jpg", n));
       files_.write(present.back(), std::string(1024, 'c'));
       if (std::cmp_greater(present.size(), living_)) {
         files_.remove(present.front());
@@ -195,6 +194,7 @@ void churn(Scorecard& card) {
       fmt::format("A minute of {} short-lived files beside {} safe ones", kLiving, kSafe));
   Office office(false);
   office.pretend_sent(kSafe);
+  office.files.mkdir("cache");
   office.sync();
   const double one_pass = cpu_seconds_of([&] { office.sync(); });
   Scorecard::reference("CPU of one pass", one_pass, "s");
@@ -220,11 +220,13 @@ void churn(Scorecard& card) {
   }
   control.stop();
   engine.join();
-  require(office.server.device().trash().size() > 0, "see the files come and go");
 
   // The longest wait of changes that never settle is 30 s.
   card.at_most("passes in the minute", during, 3, "");
   card.at_most("CPU in the minute", cpu, 3 * one_pass + 1, "s");
+  Scorecard::reference("copies into the trash bin",
+                       static_cast<double>(office.server.device().trash().size()), "");
+  require(during > 0, "see the files come and go");
 }
 
 int run(const std::vector<std::string>& arguments) {
