@@ -16,8 +16,8 @@ using Commands = ShellTest;
 
 // Enough for every command; each ignores what it does not ask for.
 Json all_arguments(bool elsewhere) {
-  return {{"id", -1},       {"rel", " a/é "}, {"version", "17"},       {"count", 25},
-          {"item", "x.d1"}, {"app", 1},       {"elsewhere", elsewhere}};
+  return {{"id", -1},      {"rel", " a/é "}, {"version", "17"}, {"count", 25},
+          {"revision", 3}, {"item", "x.d1"}, {"app", 1},        {"elsewhere", elsewhere}};
 }
 
 TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
