@@ -600,14 +600,14 @@ function notice(level, { lead, text, hint, buttons }) {
   `;
 }
 
-function deletionsNotice({ id, pending_deletions: n }) {
+function deletionsNotice({ id, pending_deletions: n, held_revision: rev }) {
   return notice("lv-warn", {
     lead: `${plural(n, "fichier")} ${n > 1 ? "ont" : "a"} disparu de ce dossier.`,
     text: "Par sécurité, rien n'a été supprimé sur Nimbrale.",
     hint: "Si vous les avez supprimés volontairement, confirmez. Sinon, restaurez-les depuis Nimbrale.",
     buttons: [
       button("Restaurer les fichiers", SMALL, { act: "restore", id }),
-      button("Confirmer les suppressions", SMALL, { act: "confirm-del", id, n }),
+      button("Confirmer les suppressions", SMALL, { act: "confirm-del", id, n, rev }),
     ],
   });
 }
@@ -717,7 +717,7 @@ async function removeFolder({ id, name }) {
   await refresh();
 }
 
-async function confirmDeletions({ id, name }, count) {
+async function confirmDeletions({ id, name }, count, revision) {
   const confirmed = await confirmBox(
     `Confirmer la suppression de ${plural(count, "fichier")} ?`,
     `Ils seront aussi retirés de ${quoted(name)} sur Nimbrale et placés dans la corbeille ` +
@@ -726,11 +726,13 @@ async function confirmDeletions({ id, name }, count) {
     true,
   );
   if (!confirmed) return;
-  // The answer names the count it was given for: the connector deletes nothing if it has since
-  // held more. Asking again at once spares the user a confirmation that would change nothing.
-  const missing = folderById(id)?.pending_deletions;
-  if (missing > count) return confirmDeletions({ id, name }, missing);
-  await call("confirm_deletions", { id, count });
+  // The answer names the list it was given for: the connector deletes nothing if it has since
+  // held another. Asking again at once spares the user a confirmation that would change nothing.
+  const now = folderById(id);
+  if (now?.pending_deletions > 0 && now.held_revision !== revision) {
+    return confirmDeletions({ id, name }, now.pending_deletions, now.held_revision);
+  }
+  await call("confirm_deletions", { id, count, revision });
   await refresh();
 }
 
@@ -1110,7 +1112,8 @@ const MAIN_ACTIONS = {
   open: (control) => openPath(control.dataset.path),
   restore: (control) => openRestore(folderOf(control)),
   remove: (control) => removeFolder(folderOf(control)),
-  "confirm-del": (control) => confirmDeletions(folderOf(control), Number(control.dataset.n)),
+  "confirm-del": (control) =>
+    confirmDeletions(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
 };
 
 /** The generated buttons of the restore dialog, by `data-r`. */

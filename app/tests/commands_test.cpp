@@ -16,8 +16,8 @@ using Commands = ShellTest;
 
 // Enough for every command; each ignores what it does not ask for.
 Json all_arguments(bool elsewhere) {
-  return {{"id", -1},       {"rel", " a/é "}, {"version", "17"},       {"count", 25},
-          {"item", "x.d1"}, {"app", 1},       {"elsewhere", elsewhere}};
+  return {{"id", -1},      {"rel", " a/é "}, {"version", "17"}, {"count", 25},
+          {"revision", 3}, {"item", "x.d1"}, {"app", 1},        {"elsewhere", elsewhere}};
 }
 
 TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
@@ -29,7 +29,7 @@ TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
       R"({"cmd": "add_folder", "path": "choisi"})",
       R"({"cmd": "remove_folder", "id": -1})",
       R"({"cmd": "sync_now"})",
-      R"({"cmd": "confirm_deletions", "count": 25, "id": -1})",
+      R"({"cmd": "confirm_deletions", "count": 25, "id": -1, "revision": 3})",
       R"({"cmd": "restart_engine"})",
       R"({"cmd": "list_remote", "id": -1, "rel": " a/é "})",
       R"({"cmd": "restore", "id": -1, "rel": " a/é ", "dest": null})",
@@ -81,6 +81,7 @@ TEST_F(Commands, RejectTheFirstBadArgumentBeforeAnyEffect) {
       {"trash", "[3]", "id", true},
       {"trash", "null", "id", true},
       {"confirm_deletions", R"({"id": 3})", "count", true},
+      {"confirm_deletions", R"({"id": 3, "count": 2})", "revision", true},
       {"undelete", R"({"id": 3, "elsewhere": true})", "item", true},
       {"restore_version", R"({"id": 3, "rel": ""})", "version", true},
       {"set_autostart", "{}", "enabled", true},

@@ -1,6 +1,8 @@
 #include <fmt/core.h>
 
+#include <atomic>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -12,6 +14,7 @@
 #include "core/src/backend/account_store.h"
 #include "core/src/backend/backend.h"
 #include "engine/src/scan/local_file.h"
+#include "engine/src/service/loop.h"
 #include "engine/src/sync/verify_pass.h"
 #include "platform/src/system/environment.h"
 #include "platform/src/system/file.h"
@@ -147,14 +150,94 @@ void deletions(Scorecard& card) {
   card.at_most("40000 out of 100000", seconds_to_delete_two_fifths_of(100'000), 5 * few, "s");
 }
 
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+double cpu_seconds_of(const std::function<void()>& work) {
+  const double before = cpu_seconds();
+  work();
+  return cpu_seconds() - before;
+}
+
+/// Keeps `living` files in `cache/` that each last about half a second, as a program's
+/// temporary files do, for as long as it runs.
+class Churn {
+ public:
+  Churn(const TempDir& files, int living) : files_(files), living_(living) {
+    thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+  }
+
+ private:
+  void run(const std::stop_token& stop) {
+    const auto pause = std::chrono::milliseconds(500 / living_);
+    std::deque<std::string> present;
+    for (int n = 0; !stop.stop_requested(); ++n) {
+      present.push_back(fmt::format("cache/vignette {:06}.jpg", n));
+      files_.write(present.back(), std::string(1024, 'c'));
+      if (std::cmp_greater(present.size(), living_)) {
+        files_.remove(present.front());
+        present.pop_front();
+      }
+      std::this_thread::sleep_for(pause);
+    }
+  }
+
+  const TempDir& files_;
+  int living_;
+  std::jthread thread_;
+};
+
+// The engine as it runs, on the real clock and the real watcher.
+void churn(Scorecard& card) {
+  constexpr int kSafe = 100'000;
+  constexpr int kLiving = 20;
+  Scorecard::section(
+      fmt::format("A minute of {} short-lived files beside {} safe ones", kLiving, kSafe));
+  Office office(false);
+  office.pretend_sent(kSafe);
+  office.files.mkdir("cache");
+  office.sync();
+  const double one_pass = cpu_seconds_of([&] { office.sync(); });
+  Scorecard::reference("CPU of one pass", one_pass, "s");
+
+  std::atomic<int> passes = 0;
+  EngineControl control;
+  const EngineObserver count = [&](const EngineEvent& event) {
+    if (std::holds_alternative<EngineEvent::SyncFinished>(event.what) ||
+        std::holds_alternative<EngineEvent::VerifyFinished>(event.what)) {
+      ++passes;
+    }
+  };
+  std::jthread engine([&] { run_engine(office.engine, {}, control, count); });
+  require(eventually([&] { return passes > 0; }), "come to rest");
+
+  double cpu = 0;
+  int during = 0;
+  {
+    const Churn churning(office.files, kLiving);
+    const int before = passes;
+    cpu = cpu_seconds_of([] { std::this_thread::sleep_for(std::chrono::minutes(1)); });
+    during = passes - before;
+  }
+  control.stop();
+  engine.join();
+
+  // The longest wait of changes that never settle is 30 s.
+  card.at_most("passes in the minute", during, 3, "");
+  card.at_most("CPU in the minute", cpu, 3 * one_pass + 1, "s");
+  Scorecard::reference("copies into the trash bin",
+                       static_cast<double>(office.server.device().trash().size()), "");
+  require(during > 0, "see the files come and go");
+}
+
 int run(const std::vector<std::string>& arguments) {
   const std::map<std::string, void (*)(Scorecard&)> benchmarks{{"unchanged", unchanged},
                                                                {"first-copy", first_copy},
                                                                {"large-file", large_file},
-                                                               {"deletions", deletions}};
+                                                               {"deletions", deletions},
+                                                               {"churn", churn}};
   // One to a process, so that the memory that one leaves behind is not counted against the next.
   if (arguments.size() != 1 || !benchmarks.contains(arguments[0])) {
-    throw std::runtime_error("name one of: unchanged, first-copy, large-file, deletions");
+    throw std::runtime_error("name one of: unchanged, first-copy, large-file, deletions, churn");
   }
   Scorecard card;
   benchmarks.at(arguments[0])(card);

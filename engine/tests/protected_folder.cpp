@@ -37,7 +37,7 @@ PassContext ProtectedFolder::begin_pass() {
           [this](const Activity& activity) { activities.push_back(activity); }};
 }
 
-EngineResult<PassReport> ProtectedFolder::try_sync(std::optional<std::int64_t> confirmed) {
+EngineResult<PassReport> ProtectedFolder::try_sync(std::optional<DeletionAnswer> confirmed) {
   return sync_pass(begin_pass(), confirmed);
 }
 

@@ -37,14 +37,19 @@ class ProtectedFolder : public testing::Test {
   static std::string remote(const std::string& rel) { return join_rel(kRemoteRoot, rel); }
 
   /// These count requests and activities afresh.
-  /// `confirmed`: the count of deletions that the user was shown and agreed to.
-  EngineResult<PassReport> try_sync(std::optional<std::int64_t> confirmed = std::nullopt);
+  /// `confirmed`: the deletions that the user was shown and agreed to.
+  EngineResult<PassReport> try_sync(std::optional<DeletionAnswer> confirmed = std::nullopt);
   EngineResult<VerifyReport> try_verify(std::uint64_t budget = 1'000'000);
-  PassReport sync(std::optional<std::int64_t> confirmed = std::nullopt) {
+  PassReport sync(std::optional<DeletionAnswer> confirmed = std::nullopt) {
     return must(try_sync(confirmed));
   }
+  /// The question that the folder asks now, as the window shows it.
+  DeletionAnswer question() {
+    const Folder now = folder();
+    return {now.pending_deletions, now.held_revision};
+  }
   /// Agrees to the deletions that the folder asks about.
-  PassReport confirm() { return sync(folder().pending_deletions); }
+  PassReport confirm() { return sync(question()); }
   VerifyReport verify(std::uint64_t budget = 1'000'000) { return must(try_verify(budget)); }
 
   std::size_t requests(const std::string& method = "") const {

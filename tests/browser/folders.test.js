@@ -199,7 +199,13 @@ pageTest("a toast stays six seconds, an error nine", connected(), async (page, p
   }
 });
 
-const photos = folder({ id: 7, name: "Photos", state: "confirm_deletions", pending_deletions: 25 });
+const photos = folder({
+  id: 7,
+  name: "Photos",
+  state: "confirm_deletions",
+  pending_deletions: 25,
+  held_revision: 4,
+});
 const twoFolders = connected({ folders: [folder(), photos] });
 const SECOND_CARD = ".folder:nth-child(2)";
 
@@ -223,7 +229,7 @@ pageTest(
           "Nimbrale, d'où vous pourrez encore les récupérer.",
         yes: "Confirmer",
         command: "confirm_deletions",
-        args: { id: 7, count: 25 },
+        args: { id: 7, count: 25, revision: 4 },
       },
       {
         label: "Arrêter la protection",
@@ -252,14 +258,20 @@ pageTest(
   },
 );
 
-pageTest("a confirmation covers no more files than it named", twoFolders, async (page, program) => {
-  await press(page, "Confirmer les suppressions");
-  await program.show(connected({ folders: [{ ...photos, pending_deletions: 120 }] }));
-  await press(page, "Confirmer", "#confirm");
-  await sees(page, "#confirm-title", "Confirmer la suppression de 120 fichiers ?");
-  await program.received();
-  await press(page, "Confirmer", "#confirm");
-  await program.received(["confirm_deletions", { id: 7, count: 120 }]);
+pageTest("a confirmation answers the list that it showed", twoFolders, async (page, program) => {
+  // Held again while the question was open: with more files, or with as many but others.
+  for (const count of [120, 25]) {
+    await program.show(twoFolders);
+    await press(page, "Confirmer les suppressions");
+    await program.show(
+      connected({ folders: [{ ...photos, pending_deletions: count, held_revision: 5 }] }),
+    );
+    await press(page, "Confirmer", "#confirm");
+    await sees(page, "#confirm-title", `Confirmer la suppression de ${count} fichiers ?`);
+    await program.received();
+    await press(page, "Confirmer", "#confirm");
+    await program.received(["confirm_deletions", { id: 7, count, revision: 5 }]);
+  }
 });
 
 pageTest(

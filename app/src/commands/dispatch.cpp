@@ -34,11 +34,12 @@ CommandResult send_for_item(const Shell& shell, const Call& call) {
   return shell.app.call(Action{id, rel});
 }
 
-// The count is the one the user was shown: the engine lets go of no other.
+// The list is the one the user was shown: the engine lets go of no other.
 CommandResult confirm_deletions(const Shell& shell, const Call& call) {
   const FolderId id = TRY(call.integer("id"));
   const std::int64_t count = TRY(call.integer("count"));
-  return shell.app.call(Request::ConfirmDeletions{id, count});
+  const std::int64_t revision = TRY(call.integer("revision"));
+  return shell.app.call(Request::ConfirmDeletions{id, count, revision});
 }
 
 constexpr Command kCommands[] = {

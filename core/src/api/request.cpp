@@ -46,7 +46,8 @@ constexpr auto kForm<Request::SyncNow> = record<Request::SyncNow>("sync_now");
 template <>
 constexpr auto kForm<Request::ConfirmDeletions> = record<Request::ConfirmDeletions>(
     "confirm_deletions", field<&Request::ConfirmDeletions::id>("id"),
-    field<&Request::ConfirmDeletions::count>("count"));
+    field<&Request::ConfirmDeletions::count>("count"),
+    field<&Request::ConfirmDeletions::revision>("revision"));
 
 template <>
 constexpr auto kForm<Request::RestartEngine> = record<Request::RestartEngine>("restart_engine");

@@ -28,10 +28,12 @@ struct Request {
     FolderId id;
   };
   struct SyncNow {};
-  /// `count`: the deletions that the user was shown. Another count held since is not agreed to.
+  /// `count` and `revision`: the deletions that the user was shown, as the folder's card gave them.
+  /// Another list held since is not agreed to.
   struct ConfirmDeletions {
     FolderId id;
     std::int64_t count;
+    std::int64_t revision;
   };
   struct RestartEngine {};
   struct ListRemote {

@@ -102,6 +102,7 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::last_verify_at>("last_verify_at"),
                        field<&FolderView::last_error>("last_error"),
                        field<&FolderView::pending_deletions>("pending_deletions"),
+                       field<&FolderView::held_revision>("held_revision"),
                        field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"))
         .or_array();
 

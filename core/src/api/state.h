@@ -74,6 +74,7 @@ struct FolderView {
   std::optional<std::int64_t> last_verify_at;
   std::optional<std::string> last_error;
   std::int64_t pending_deletions = 0;
+  std::int64_t held_revision = 0;  ///< Tells a confirmation which list of deletions it answers.
   bool busy = false;
   std::optional<std::string> failure;
 

@@ -133,9 +133,9 @@ void EngineRunner::wake() {
   if (const auto slot = slot_.access(); slot->run) slot->run->control->wake();
 }
 
-void EngineRunner::confirm_deletions(FolderId folder, std::int64_t count) {
+void EngineRunner::confirm_deletions(FolderId folder, DeletionAnswer answer) {
   if (const auto slot = slot_.access(); slot->run) {
-    slot->run->control->confirm_deletions(folder, count);
+    slot->run->control->confirm_deletions(folder, answer);
   }
 }
 

@@ -57,7 +57,7 @@ class EngineRunner {
 
   /// Both are lost when no engine runs.
   void wake();
-  void confirm_deletions(FolderId folder, std::int64_t count);
+  void confirm_deletions(FolderId folder, DeletionAnswer answer);
 
  private:
   struct Run {

@@ -18,6 +18,7 @@ FolderView card_of(const Folder& row) {
   card.last_verify_at = row.last_verify_at;
   card.last_error = row.last_error;
   card.pending_deletions = row.pending_deletions;
+  card.held_revision = row.held_revision;
   return card;
 }
 

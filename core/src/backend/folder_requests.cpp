@@ -71,7 +71,7 @@ TextResult<void> FolderRequests::confirm_deletions(const Request::ConfirmDeletio
   // The engine only takes note of the id: a window that still shows a removed folder must hear so.
   TRY(in_folder(session_, request.id, "",
                 [](Engine&, const Folder&) -> EngineResult<void> { return {}; }));
-  runner_.confirm_deletions(request.id, request.count);
+  runner_.confirm_deletions(request.id, {request.count, request.revision});
   return {};
 }
 

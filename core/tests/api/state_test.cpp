@@ -26,6 +26,7 @@ UiState full_state() {
                           7,
                           "hier",
                           8,
+                          19,
                           true,
                           "échec"};
   const Live live{true,
@@ -60,7 +61,8 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"({"account":{"display_name":"Marie","free":-15,"login":"marie","total":14,"used":13},)"
       R"("computer":"PC","connected":true,"folders":[{"busy":true,"bytes":2,"error_count":3,)"
       R"("errors":[{"attempts":4,"from_check":true,"last_at":5,"message":"refusé","rel":"a.txt"}],)"
-      R"("failure":"échec","files":1,"id":9,"last_error":"hier","last_success_at":6,)"
+      R"("failure":"échec","files":1,"held_revision":19,"id":9,"last_error":"hier",)"
+      R"("last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
       R"("remote_path":"PC/Docs","state":"root_missing","unverified_count":17}],"kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"upload","done":10,)"

@@ -122,7 +122,9 @@ TEST_P(Journey, DeletesManyFilesOnlyOnceConfirmed) {
   run_until_title("Confirmation demandée");
   EXPECT_TRUE(copy_of("Docs/vieux/0.txt"));
 
-  must(ask(Request::ConfirmDeletions{id, 20}));
+  const FolderView card = state().folders.at(0);
+  EXPECT_EQ(card.pending_deletions, 20);
+  must(ask(Request::ConfirmDeletions{id, card.pending_deletions, card.held_revision}));
   run_until_title(kAllProtected);
   EXPECT_FALSE(copy_of("Docs/vieux/0.txt"));
 }

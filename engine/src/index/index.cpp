@@ -4,7 +4,7 @@
 
 #define FOLDER_COLUMNS                                                                       \
   "id, local_path, remote_path, added_at, state, last_run_at, last_success_at, last_error, " \
-  "last_verify_at, pending_deletions"
+  "last_verify_at, pending_deletions, held_revision, confirmed_revision"
 
 namespace nimbrale {
 namespace {
@@ -19,7 +19,9 @@ Folder read_folder(SqlRow& row) {
           .last_success_at = row.optional_integer(),
           .last_error = row.optional_text(),
           .last_verify_at = row.optional_integer(),
-          .pending_deletions = row.integer()};
+          .pending_deletions = row.integer(),
+          .held_revision = row.integer(),
+          .confirmed_revision = row.optional_integer()};
 }
 
 // Over an entry that may hold the texts of another, whose strings are then used again.
@@ -91,22 +93,37 @@ EngineResult<void> Index::finish_pass(FolderId id, FolderState state,
                     {id, folder_state_text(state), clock_->now_unix_secs(), last_error,
                      pending_deletions, counts_as_success(state) ? 1 : 0}));
   if (pending_deletions != 0) return {};
+  TRY(
+      conn_.execute("UPDATE folders SET held_revision=held_revision+1, confirmed_revision=NULL "
+                    "WHERE id=?1 AND EXISTS(SELECT 1 FROM held_deletions WHERE folder_id=?1)",
+                    {id}));
   return conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id});
 }
 
 EngineResult<void> Index::hold_deletions(FolderId id, std::int64_t count) {
-  return conn_.execute("UPDATE folders SET pending_deletions=?2 WHERE id=?1", {id, count});
+  return conn_.execute(
+      "UPDATE folders SET pending_deletions=?2, held_revision=held_revision+1, "
+      "confirmed_revision=NULL WHERE id=?1 AND pending_deletions<>?2",
+      {id, count});
 }
 
 EngineResult<void> Index::hold_items(FolderId id, std::int64_t files,
                                      const std::vector<std::string>& items) {
-  TRY(hold_deletions(id, files));
-  TRY(conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id}));
-  for (const std::string& rel : items) {
-    TRY(conn_.execute("INSERT OR IGNORE INTO held_deletions(folder_id, rel) VALUES(?1, ?2)",
-                      {id, rel}));
+  const RelSet asked(items.begin(), items.end());
+  if (TRY(held_items(id)) != asked) {
+    TRY(conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id}));
+    for (const std::string& rel : asked) {
+      TRY(conn_.execute("INSERT INTO held_deletions(folder_id, rel) VALUES(?1, ?2)", {id, rel}));
+    }
+    TRY(conn_.execute(
+        "UPDATE folders SET held_revision=held_revision+1, confirmed_revision=NULL WHERE id=?1",
+        {id}));
   }
-  return {};
+  return hold_deletions(id, files);
+}
+
+EngineResult<void> Index::confirm_held(FolderId id, std::int64_t revision) {
+  return conn_.execute("UPDATE folders SET confirmed_revision=?2 WHERE id=?1", {id, revision});
 }
 
 EngineResult<RelSet> Index::held_items(FolderId id) {

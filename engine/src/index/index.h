@@ -46,7 +46,8 @@ class Index {
                                  const std::optional<std::string>& last_error,
                                  std::optional<std::int64_t> pending_deletions);
 
-  /// From now on no pass deletes anything until the user confirms or no file is missing.
+  /// From now on no pass deletes anything until the user confirms or no file is missing. Each of
+  /// these that changes the question changes `held_revision` and lets go of a confirmation.
   EngineResult<void> hold_deletions(FolderId id, std::int64_t count);
 
   /// As `hold_deletions`, with the items that the user is asked about, in place of those of an
@@ -54,6 +55,10 @@ class Index {
   EngineResult<void> hold_items(FolderId id, std::int64_t files,
                                 const std::vector<std::string>& items);
   EngineResult<RelSet> held_items(FolderId id);
+
+  /// Records that the user agreed to the deletions of this revision of the held list. It lapses
+  /// when the list changes.
+  EngineResult<void> confirm_held(FolderId id, std::int64_t revision);
   EngineResult<void> set_folder_verified(FolderId id);
 
   /// Both take along all that is recorded under the folders.

@@ -14,8 +14,9 @@ namespace {
 //
 // The first releases wrote format 0 with the tables below it. Format 1 never gives a removed
 // folder's id to another folder, tells the errors of the daily check from those of sending, and
-// keeps the deletions that the user is asked about.
-constexpr std::array<const char*, 1> kUpgrades{R"sql(
+// keeps the deletions that the user is asked about. Format 2 tells one question about deletions
+// from the next, and keeps the user's answer until its deletions are done.
+constexpr std::array<const char*, 2> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
   local_path TEXT NOT NULL UNIQUE,
@@ -83,6 +84,10 @@ CREATE TABLE held_deletions (
   rel TEXT NOT NULL,
   PRIMARY KEY(folder_id, rel)
 );
+)sql",
+                                               R"sql(
+ALTER TABLE folders ADD COLUMN held_revision INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE folders ADD COLUMN confirmed_revision INTEGER;
 )sql"};
 
 constexpr std::int64_t kFormat = kUpgrades.size();

@@ -35,8 +35,21 @@ struct Folder {
   std::optional<std::string> last_error;
   std::optional<std::int64_t> last_verify_at;
   std::int64_t pending_deletions = 0;
+  /// Changes whenever the deletions held back do, so that an answer tells which question it is.
+  std::int64_t held_revision = 0;
+  /// The revision that the user has confirmed: its deletions go on after a stop without a second
+  /// question.
+  std::optional<std::int64_t> confirmed_revision;
 
   friend bool operator==(const Folder&, const Folder&) = default;
+};
+
+/// The user's agreement to the deletions held back, as the window showed them.
+struct DeletionAnswer {
+  std::int64_t count = 0;
+  std::int64_t revision = 0;
+
+  friend bool operator==(const DeletionAnswer&, const DeletionAnswer&) = default;
 };
 
 /// A file or directory as it was sent.

@@ -21,9 +21,9 @@ class EngineControl {
   void wake() { wake_ = true; }
 
   /// Lets the folder's next sync pass carry out the deletions that were held back, if they are
-  /// still the `count` that the user was shown. A later answer replaces an earlier one.
-  void confirm_deletions(FolderId folder, std::int64_t count) {
-    confirm_.access()->insert_or_assign(folder, count);
+  /// still those that the user was shown. A later answer replaces an earlier one.
+  void confirm_deletions(FolderId folder, DeletionAnswer answer) {
+    confirm_.access()->insert_or_assign(folder, answer);
     wake();
   }
 
@@ -58,14 +58,14 @@ class EngineControl {
 
   [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
   bool take_wake() { return wake_.exchange(false); }
-  /// The count of the folder's confirmation, which is spent whatever the pass makes of it.
-  std::optional<std::int64_t> take_confirmation(FolderId folder) {
+  /// The folder's confirmation, which is spent whatever the pass makes of it.
+  std::optional<DeletionAnswer> take_confirmation(FolderId folder) {
     const auto confirm = confirm_.access();
     const auto found = confirm->find(folder);
     if (found == confirm->end()) return std::nullopt;
-    const std::int64_t count = found->second;
+    const DeletionAnswer answer = found->second;
     confirm->erase(found);
-    return count;
+    return answer;
   }
 
  private:
@@ -74,7 +74,7 @@ class EngineControl {
     std::map<FolderId, std::uint64_t> begun;
   };
 
-  Guarded<std::map<FolderId, std::int64_t>> confirm_;
+  Guarded<std::map<FolderId, DeletionAnswer>> confirm_;
   Guarded<Restores> restores_;
   std::stop_source stop_;
   std::atomic<bool> wake_ = false;

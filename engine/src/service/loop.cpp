@@ -15,7 +15,7 @@ constexpr std::chrono::seconds kReloadInterval{10};
 constexpr std::chrono::seconds kLongestAskedWait{3600};
 
 // What went from the disk during the pass is still on the server, and the watcher may have missed
-// it.
+// it. It counts as a change: files that come and go all day must not run pass after pass.
 bool left_files_behind(const EngineEvent& event) {
   const PassReport* report = nullptr;
   if (const auto* sync = std::get_if<EngineEvent::SyncFinished>(&event.what)) {
@@ -91,7 +91,7 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, std::uint64_t restores, boo
   if (!finished) return back_off(id, finished.error());
   observer_(*finished);
   schedule_.note_success(id, now());
-  if (left_files_behind(*finished)) schedule_.make_due(id);
+  if (left_files_behind(*finished)) schedule_.note_change(id, now());
   return Next::Folder;
 }
 
@@ -101,7 +101,7 @@ EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, std::uint64
       engine_, folder, control_.stop_token(),
       [this](const Activity& activity) { observer_({activity}); },
       [this, id = folder.id, restores] { return control_.restores_begun(id) != restores; }};
-  const std::optional<std::int64_t> confirmed = control_.take_confirmation(folder.id);
+  const std::optional<DeletionAnswer> confirmed = control_.take_confirmation(folder.id);
   if (!confirmed && timer_due && verify_due(folder)) {
     VerifyReport report = TRY(verify_pass(pass, config_.verify_budget));
     return EngineEvent{EngineEvent::VerifyFinished{std::move(report), folder.id}};
@@ -126,7 +126,10 @@ EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
   return Next::Tick;
 }
 
+// Until a pass has gone through the whole folder, its first copy is not over: a check would have
+// the server re-hash all that was sent before the rest is sent, at every start.
 bool EngineLoop::verify_due(const Folder& folder) const {
+  if (!folder.last_success_at) return false;
   const std::int64_t now = engine_.clock.now_unix_secs();
   return !folder.last_verify_at ||
          now - past_or_never(*folder.last_verify_at, now) >= config_.verify_interval.count();

@@ -24,7 +24,7 @@ constexpr std::int64_t kProofIntervalSecs = 600;
 
 class SyncPass {
  public:
-  SyncPass(const PassContext& pass, std::optional<std::int64_t> answer,
+  SyncPass(const PassContext& pass, std::optional<DeletionAnswer> answer,
            std::optional<RemoteTree> listing)
       : pass_(pass), engine_(pass.engine), answer_(answer), listing_(std::move(listing)) {}
 
@@ -36,6 +36,7 @@ class SyncPass {
       return std::move(report_);
     }
     TRY(survey());
+    if (answered_) TRY(pass_.record(&Index::confirm_held, *answered_));
     if (must_hold_deletions()) TRY(hold_deletions());
     if (!(holding() && found_nothing())) {
       TRY(update_copy());
@@ -80,13 +81,7 @@ class SyncPass {
     return engine_.index.read_under(pass_.folder, [&]() -> EngineResult<void> {
       const Folder current = TRY(engine_.index.folder(pass_.folder.id)).value_or(pass_.folder);
       was_holding_ = current.pending_deletions > 0;
-      // An answer to a question that has since been asked again with another count is no answer:
-      // the user has not seen what was added to it.
-      confirmed_ = answer_ == current.pending_deletions;
-      if (answer_ && !confirmed_) {
-        kLog.info("dossier {} : confirmation de {} suppression(s) ignorée, {} en attente",
-                  pass_.folder.id, *answer_, current.pending_deletions);
-      }
+      weigh_answer(current);
       // What went after the question was asked is not part of the answer.
       const RelSet held = confirmed_ ? TRY(engine_.index.held_items(pass_.folder.id)) : RelSet();
       const platform::Path& root = pass_.folder.local_path;
@@ -96,6 +91,22 @@ class SyncPass {
       report_.skipped = std::move(scan_.skipped);
       return {};
     });
+  }
+
+  // An answer to a question that has since been asked again otherwise is no answer: the user has
+  // not seen what changed in it. One that was accepted before the service stopped still holds.
+  void weigh_answer(const Folder& current) {
+    const DeletionAnswer asked{current.pending_deletions, current.held_revision};
+    if (was_holding_ && answer_ == asked) {
+      confirmed_ = true;
+      if (current.confirmed_revision != asked.revision) answered_ = asked.revision;
+      return;
+    }
+    confirmed_ = was_holding_ && current.confirmed_revision == asked.revision;
+    if (answer_) {
+      kLog.info("dossier {} : confirmation de {} suppression(s) ({}) ignorée, {} en attente ({})",
+                pass_.folder.id, answer_->count, answer_->revision, asked.count, asked.revision);
+    }
   }
 
   // Once the question is asked it stands until it is answered or no file is missing: bringing half
@@ -379,8 +390,9 @@ class SyncPass {
 
   const PassContext& pass_;
   Engine& engine_;
-  std::optional<std::int64_t> answer_;
+  std::optional<DeletionAnswer> answer_;
   bool confirmed_ = false;
+  std::optional<std::int64_t> answered_;  ///< The revision to record as confirmed.
   bool was_holding_ = false;
   std::optional<std::int64_t> held_count_;
   std::optional<RemoteTree> listing_;
@@ -415,7 +427,7 @@ std::optional<std::string> message_of(const PassReport& report) {
 
 }  // namespace
 
-EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<std::int64_t> confirmed,
+EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<DeletionAnswer> confirmed,
                                    std::optional<RemoteTree> listing) {
   SyncPass sync(pass, confirmed, std::move(listing));
   auto report = sync.run();

@@ -11,10 +11,11 @@ namespace nimbrale {
 /// Brings the folder's copy in line with the disk and records the folder's new state. A file that
 /// fails is recorded and the pass goes on; a fatal error ends it, and what was done stays done.
 ///
-/// `confirmed`: the user has agreed to the deletions that were held back, of which he was shown
-/// this count. The answer counts only if the folder still holds that many; otherwise the question
-/// stands. `listing`: the remote tree, when the caller has just read it.
-EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<std::int64_t> confirmed,
+/// `confirmed`: the user has agreed to the deletions that were held back, as he was shown them.
+/// The answer counts only if the folder still holds that very list; otherwise the question stands.
+/// Once counted, it is recorded, so that a pass cut short leaves the rest to the next one without
+/// asking again. `listing`: the remote tree, when the caller has just read it.
+EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<DeletionAnswer> confirmed,
                                    std::optional<RemoteTree> listing = std::nullopt);
 
 /// Makes the folder's state tell that a pass has failed, unless it was only cancelled. Gives the

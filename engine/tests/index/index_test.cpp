@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "tests/support/expect.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_clock.h"
@@ -96,6 +98,37 @@ TEST_F(IndexTest, DatesOnlySuccessfulPassesAsSuccesses) {
   EXPECT_EQ(folder.last_run_at, TestClock::kStart + 60);
   EXPECT_EQ(folder.last_error, std::nullopt);
   EXPECT_EQ(folder.pending_deletions, 3);
+}
+
+// The window's answer names a revision: it must change with the question, and only with it.
+TEST_F(IndexTest, ChangesTheHeldRevisionWithTheQuestionAndDropsAConfirmationOfAnother) {
+  std::set<std::int64_t> seen;
+  const auto revision = [&] { return must(index.folder(id)).value().held_revision; };
+  const auto ask = [&](std::int64_t files, const std::vector<std::string>& items) {
+    must(index.hold_items(id, files, items));
+    return revision();
+  };
+  seen.insert(revision());
+  const std::int64_t first = ask(2, {"a", "b"});
+  EXPECT_EQ(ask(2, {"b", "a"}), first);
+  must(index.finish_pass(id, FolderState::ConfirmDeletions, std::nullopt, std::nullopt));
+  EXPECT_EQ(revision(), first);
+  seen.insert(first);
+
+  must(index.confirm_held(id, first));
+  EXPECT_EQ(must(index.folder(id)).value().confirmed_revision, first);
+  for (const auto& [files, items] : std::vector<std::pair<int, std::vector<std::string>>>{
+           {2, {"a", "c"}}, {3, {"a", "c"}}, {2, {"a", "b"}}}) {
+    EXPECT_TRUE(seen.insert(ask(files, items)).second) << files << " " << items.back();
+    EXPECT_EQ(must(index.folder(id)).value().confirmed_revision, std::nullopt);
+  }
+
+  must(index.confirm_held(id, revision()));
+  must(index.finish_pass(id, FolderState::Ok, std::nullopt, 0));
+  EXPECT_TRUE(seen.insert(revision()).second);
+  EXPECT_EQ(must(index.folder(id)).value().confirmed_revision, std::nullopt);
+  must(index.finish_pass(id, FolderState::Ok, std::nullopt, 0));
+  EXPECT_FALSE(seen.insert(revision()).second);
 }
 
 TEST_F(IndexTest, NeverGivesARemovedFoldersIdToAnother) {
@@ -204,7 +237,7 @@ TEST_F(IndexTest, LeavesAnIndexOfALaterFormatAsItIs) {
     Index written = must(open_index(later, clock));
     must(written.put_entry(must(written.insert_folder(data.at("Docs"), "PC/Docs")), "a", {}));
   }
-  must(must(Database::open(later)).execute_batch("PRAGMA user_version = 2"));
+  must(must(Database::open(later)).execute_batch("PRAGMA user_version = 3"));
   const auto before = data.snapshot("plus récent");
   ASSERT_THAT(before, ElementsAre(Key("state.db")));
 

@@ -71,18 +71,43 @@ class Loop : public ProtectedFolder {
   Outcomes outcomes_;
 };
 
-TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDay) {
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1"));
+TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDayOnceTheFirstCopyIsWhole) {
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
   EXPECT_THAT(tick_after(3598s), IsEmpty());
-  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
   EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
+}
+
+// Each start of the service is a timed pass. Had it checked what the cut copies had sent, a PC
+// that is stopped each evening would never finish its first copy.
+TEST_F(Loop, TakesUpACutFirstCopyWithoutCheckingWhatItSent) {
+  write_many("f", 10);
+  std::size_t sent = 0;
+  for (int life = 1; life <= 3; ++life) {
+    SCOPED_TRACE(life);
+    EngineControl restarted;
+    EngineLoop started(engine, {}, restarted, [](const EngineEvent&) {});
+    server.clear_requests();
+    server.inject({"PUT"}, Fault::hook([&](const auto&) { restarted.stop(); }).skipping(1).once());
+    started.tick();
+    EXPECT_EQ(requests("PUT"), 2U);
+    EXPECT_LE(requests("PATCH"), 2U);
+    EXPECT_GT(on_server().size(), sent);
+    sent = on_server().size();
+    EXPECT_EQ(folder().last_success_at, std::nullopt);
+  }
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
 }
 
 TEST_F(Loop, AVerifyRecordedWhileTheDateWasAheadLeavesTheNextOneDueOnceTheDateIsBack) {
   constexpr auto kThreeYears = std::chrono::hours(24 * 365 * 3);
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   clock.move_date(kThreeYears);
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
   clock.move_date(-kThreeYears);
   EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
   EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
@@ -92,7 +117,7 @@ TEST_F(Loop, RunsANewFolderAsSoonAsItIsWoken) {
   tick_after(0s);
   add_second_folder();
   control.wake();
-  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "sync 2"));
 }
 
 TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
@@ -114,7 +139,7 @@ TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
   EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
 
   server.inject({"PROPFIND", "Docs"}, Fault::status(403).once());
-  EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 300", "verify 2"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 300", "sync 2"));
 }
 
 // Every upload answered so: the pass ends at the first, and the folder backs off as asked.
@@ -170,7 +195,7 @@ TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
   sync();
   remove("f");
   sync();
-  control.confirm_deletions(id, 1);
+  control.confirm_deletions(id, {1, folder().held_revision});
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_THAT(on_server(), IsEmpty());
 
@@ -193,13 +218,13 @@ TEST_F(Loop, EndsAStoppedPassWithoutAWord) {
 TEST_F(Loop, RunsNoPassOfAFolderBeingRestoredIntoUntilTheRestoreEnds) {
   add_second_folder();
   control.begin_restore(id);
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 2"));
   control.wake();
-  EXPECT_THAT(tick_after(2h), ElementsAre("sync 2"));
+  EXPECT_THAT(tick_after(2h), ElementsAre("verify 2"));
   EXPECT_EQ(folder().state, FolderState::New);
 
   control.end_restore(id);
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "sync 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
 }
 
 TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
@@ -212,17 +237,18 @@ TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
   const Folder before = folder();
 
   control.wake();
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 2"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 2"));
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(folder().last_run_at, before.last_run_at);
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
 
   control.end_restore(id);
-  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
   EXPECT_EQ(on_server(), on_disk());
 }
 
-TEST_F(Loop, RunsAgainAtOnceAfterAPassThatFoundAFileGone) {
+// The watcher may have missed it; but files that come and go must not run pass after pass.
+TEST_F(Loop, TakesAFileGoneBeforeItsSendingForAChangeThatMustSettle) {
   write("a", "1");
   write("b", "1");
   tick_after(0s);
@@ -231,9 +257,16 @@ TEST_F(Loop, RunsAgainAtOnceAfterAPassThatFoundAFileGone) {
   server.inject({"PUT", "Docs/a"},
                 Fault::hook([&](const auto&) { remove("b"); }).after_handling().once());
   control.wake();
-  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  const Clock::Instant gone = clock.monotonic();
 
-  EXPECT_THAT(tick_after(500ms), ElementsAre("sync 1"));
+  for (int tick = 0; tick < 9; ++tick) {
+    EXPECT_THAT(tick_after(500ms), testing::Not(Contains("sync 1")));
+  }
+  // The watcher's own report of it may come later, which only the longest wait bounds.
+  while (std::ranges::count(tick_after(500ms), "sync 1") == 0) {
+    ASSERT_LE(clock.monotonic() - gone, 30s);
+  }
   EXPECT_EQ(on_server(), on_disk());
   EXPECT_EQ(folder().state, FolderState::Ok);
 }
@@ -265,11 +298,11 @@ TEST_P(RestoreDuringAPass, LeavesTheRestoredFileOnTheServer) {
   server.clear_requests();
 
   control.wake();
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 2"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 2"));
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(folder().last_run_at, docs.last_run_at);
 
-  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
   EXPECT_EQ(on_server(), on_disk());
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_THAT(server.requests({"PUT", "Docs/f0"}), IsEmpty());
@@ -292,7 +325,7 @@ TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
               Contains(testing::StartsWith("WARN nimbrale_sync::service: surveillance de ")));
 
   write("retour", "x");
-  EXPECT_THAT(tick_after(11s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(11s), ElementsAre("verify 1"));
   write("après", "x");
   EXPECT_TRUE(ticks_until([&] { return cloud.exists(remote("après")); }));
 }

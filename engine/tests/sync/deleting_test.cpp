@@ -18,15 +18,22 @@ class Deleting : public ProtectedFolder {
     EXPECT_EQ(requests("DELETE"), 0U);
   }
 
-  /// At the real threshold: 20 of 39 files go and are held, then the other 19 go too.
-  void hold_twenty_then_lose_the_rest() {
+  /// At the real threshold: 20 of 39 files go and are held. Gives the question as it was shown.
+  DeletionAnswer hold_twenty() {
     engine.mass_delete_min = 20;
     write_many("a", 20);
     write_many("b", 19);
     sync();
     for (int n = 0; n < 20; ++n) remove("a" + std::to_string(n));
     expect_held(20);
+    return question();
+  }
+
+  /// Then the other 19 go too.
+  DeletionAnswer hold_twenty_then_lose_the_rest() {
+    const DeletionAnswer shown = hold_twenty();
     for (int n = 0; n < 19; ++n) remove("b" + std::to_string(n));
+    return shown;
   }
 };
 
@@ -112,10 +119,10 @@ TEST_F(Deleting, AConfirmationLetsGoOnlyOfWhatTheUserWasAskedAbout) {
 
 // The window still shows the first count when another pass has asked again with a larger one.
 TEST_F(Deleting, AConfirmationOfAnotherCountThanTheOneHeldDeletesNothing) {
-  hold_twenty_then_lose_the_rest();
+  const DeletionAnswer shown = hold_twenty_then_lose_the_rest();
   expect_held(39);
 
-  EXPECT_EQ(sync(20).deleted, 0U);
+  EXPECT_EQ(sync(shown).deleted, 0U);
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(on_server().size(), 39U);
   EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
@@ -124,8 +131,50 @@ TEST_F(Deleting, AConfirmationOfAnotherCountThanTheOneHeldDeletesNothing) {
             "39 fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
             "Nimbrale");
 
-  EXPECT_EQ(sync(39).deleted, 39U);
+  EXPECT_EQ(confirm().deleted, 39U);
   EXPECT_EQ(requests("DELETE"), 39U);
+  EXPECT_EQ(folder().state, FolderState::Ok);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+// One file is put back and another deleted: the count is the same, the question is not.
+TEST_F(Deleting, AConfirmationOfAnotherListOfTheSameCountDeletesNothing) {
+  const DeletionAnswer shown = hold_twenty();
+  write("a0", "de retour");
+  remove("b5");
+  expect_held(20);
+  EXPECT_NE(question(), shown);
+
+  EXPECT_EQ(sync(shown).deleted, 0U);
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+  EXPECT_EQ(folder().pending_deletions, 20);
+
+  EXPECT_EQ(confirm().deleted, 20U);
+  EXPECT_EQ(on_server(), on_disk());
+}
+
+// A confirmation that the pass has taken is not asked for again after the service stops.
+TEST_F(Deleting, AConfirmationOutlivesAPassCutDuringItsDeletions) {
+  engine.mass_delete_min = 20;
+  write_many("a", 30);
+  write_many("b", 9);
+  sync();
+  for (int n = 0; n < 30; ++n) remove("a" + std::to_string(n));
+  expect_held(30);
+  server.inject(
+      {"DELETE"},
+      devserver::Fault::hook([&](const auto&) { stop.request_stop(); }).skipping(9).once());
+  EXPECT_TRUE(must_fail(try_sync(question())).is<EngineError::Cancelled>());
+  const std::size_t before = requests("DELETE");
+  EXPECT_GE(before, 9U);
+  EXPECT_LT(before, 30U);
+
+  stop = {};
+  write("neuf", "x");
+  const PassReport rest = sync();
+  EXPECT_EQ(rest.pending_deletions, 0U);
+  EXPECT_EQ(requests("DELETE"), 30U - before);
   EXPECT_EQ(folder().state, FolderState::Ok);
   EXPECT_EQ(on_server(), on_disk());
 }

@@ -25,6 +25,7 @@ export function folder({ name = "Documents", ...changes } = {}) {
     last_verify_at: NOW - 3 * HOUR,
     last_error: null,
     pending_deletions: 0,
+    held_revision: 0,
     busy: false,
     failure: null,
     ...changes,

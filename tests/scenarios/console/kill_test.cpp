@@ -98,6 +98,28 @@ TEST_P(Killed, DuringAFirstCopy) {
   expect_a_whole_copy_and_a_sound_index();
 }
 
+// A PC that is shut down each evening in the middle of its first copy: each start must go on
+// sending, not have the server re-hash all that the earlier ones sent.
+TEST_P(Killed, AgainAndAgainDuringAFirstCopyWhichGoesOnWhereItStopped) {
+  constexpr int kFiles = 30;
+  for (int n = 0; n < kFiles; ++n) {
+    disk.write(fmt::format("Documents/Dossier {}/pièce {}.pdf", n, n), noise(below(16 * kKiB)));
+  }
+  add_the_folder_and_kill();
+  std::size_t arrived = 0;
+  for (int life = 0; life < 6; ++life) {
+    start_and_kill_at({"PUT"}, Fault::stall().skipping(2 + below(3)).once());
+    const std::size_t now = digests(server.device(), folder.remote_path).size();
+    EXPECT_GT(now, arrived) << "life " << life;
+    arrived = now;
+  }
+
+  service.start();
+  EXPECT_EQ(service.wait_until_protected().folders.at(0).files, kFiles);
+  expect_a_whole_copy_and_a_sound_index();
+  EXPECT_LE(server.requests({"PATCH"}).size(), server.requests({"PUT"}).size());
+}
+
 TEST_P(Killed, DuringAChunkedUpload) {
   const RequestFilter chunks{"PUT", "/uploads/"};
   disk.write("Documents/archive.zip", noise(3 * kChunkSize + 1 + below(kChunkSize / 4)));
