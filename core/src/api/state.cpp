@@ -102,7 +102,9 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::last_verify_at>("last_verify_at"),
                        field<&FolderView::last_error>("last_error"),
                        field<&FolderView::pending_deletions>("pending_deletions"),
-                       field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"))
+                       field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"),
+                       field<&FolderView::restoring>("restoring"),
+                       field<&FolderView::unrestored>("unrestored"))
         .or_array();
 
 template <>

@@ -84,7 +84,17 @@ std::string activity_text(const std::optional<Current>& current, const FolderVie
   return "Analyse de " + quoted_name(folder);
 }
 
+std::string restore_text(const Current& current, const FolderView& folder) {
+  if (current.total == 0)
+    return fmt::format("Préparation de la restauration dans {}", quoted_name(folder));
+  return fmt::format("{} : {} fichier{} sur {} restauré{}", quoted_name(folder), current.done,
+                     current.done > 1 ? "s" : "", current.total, current.done > 1 ? "s" : "");
+}
+
 Verdict at_work(const Live& live, const Folders& folders) {
+  if (const auto* folder = first(folders, [](const FolderView& view) { return view.restoring; })) {
+    return Overall{"sync", "Restauration en cours…", restore_text(*live.current, *folder)};
+  }
   if (const auto* folder = first(folders, [](const FolderView& view) { return view.busy; })) {
     return Overall{"sync", "Synchronisation en cours…", activity_text(live.current, *folder)};
   }
@@ -104,13 +114,21 @@ Overall outcome_of_last_passes(const Folders& folders) {
             fmt::format("{} : {}", quoted_name(*folder),
                         folder->failure.value_or(folder->last_error.value_or("")))};
   }
+  const auto s = [](std::int64_t count) { return count == 1 ? "" : "s"; };
+  if (const auto* folder =
+          first(folders, [](const FolderView& view) { return view.unrestored > 0; })) {
+    return {"warn",
+            fmt::format("{} fichier{} non restauré{}", folder->unrestored, s(folder->unrestored),
+                        s(folder->unrestored)),
+            fmt::format("Leur copie reste sur Nimbrale : relancez la restauration dans {}.",
+                        quoted_name(*folder))};
+  }
   std::int64_t unsent = 0;
   std::int64_t unverified = 0;
   for (const FolderView& folder : folders) {
     unsent += folder.error_count - folder.unverified_count;
     unverified += folder.unverified_count;
   }
-  const auto s = [](std::int64_t count) { return count == 1 ? "" : "s"; };
   if (unsent > 0) {
     return {"warn", fmt::format("{} fichier{} en attente", unsent, s(unsent)),
             "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement."};

@@ -14,8 +14,9 @@ namespace {
 //
 // The first releases wrote format 0 with the tables below it. Format 1 never gives a removed
 // folder's id to another folder, tells the errors of the daily check from those of sending, and
-// keeps the deletions that the user is asked about.
-constexpr std::array<const char*, 1> kUpgrades{R"sql(
+// keeps the deletions that the user is asked about. Format 2 keeps what a restore has yet to bring
+// back.
+constexpr std::array<const char*, 2> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
   local_path TEXT NOT NULL UNIQUE,
@@ -79,6 +80,13 @@ ALTER TABLE folders_1 RENAME TO folders;
 
 ALTER TABLE file_errors ADD COLUMN from_check INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE held_deletions (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  PRIMARY KEY(folder_id, rel)
+);
+)sql",
+                                               R"sql(
+CREATE TABLE unrestored (
   folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
   rel TEXT NOT NULL,
   PRIMARY KEY(folder_id, rel)
