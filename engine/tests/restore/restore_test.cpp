@@ -119,6 +119,24 @@ TEST_F(FailedRestore, DeletesOnlyAroundWhatHasYetToComeBack) {
   EXPECT_FALSE(cloud.exists(remote("Clients/c5.txt")));
 }
 
+// As after a restart half way: the files still to come back are no mass deletion to confirm.
+TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
+  write_many("f", 30);
+  sync();
+  disk.remove("Docs");
+  server.inject({"GET", "f12"}, Fault::status(500));
+
+  EXPECT_FALSE(restore(""));
+  server.clear_faults();
+
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(folder().pending_deletions, 0);
+  EXPECT_EQ(unrestored(), 26);
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(must(restore("")).files, 26U);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
 // Cut before the walk of the server has told which files there are.
 TEST_F(FailedRestore, KeepsAWholeFolderWhoseListingFailed) {
   write_many("f", 40);
