@@ -254,11 +254,11 @@ TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   EXPECT_EQ(during.folders.at(0).state, FolderState::Partial);
   EXPECT_EQ(during.overall,
             (Overall{"sync", "Restauration en cours…", "« Docs » : 4 fichiers sur 6 restaurés"}));
-  const Json record = must(ask(Request::State{}));
-  EXPECT_EQ(record.at("live").at("current").at("action"), "restore");
-  EXPECT_EQ(record.at("folders").at(0).at("restoring"), true);
-  EXPECT_EQ(record.at("folders").at(0).at("unrestored"), 2);
+  Json record = must(ask(Request::State{}));
   stall.clear();
+  EXPECT_EQ(record["live"]["current"]["action"], "restore");
+  EXPECT_EQ(record["folders"][0]["restoring"], true);
+  EXPECT_EQ(record["folders"][0]["unrestored"], 2);
 
   must(restore.get());
   run_until_title(kAllProtected);
