@@ -235,14 +235,18 @@ TEST_F(RestoreInPlace, ADestinationAtTheItemsOwnPlaceIsARestoreInPlace) {
   }
 }
 
-// A folder that is gone and comes back through a restore is neither missing nor emptied.
+// A folder that is gone and comes back through a restore reads neither missing nor emptied.
 TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "contenu");
   log_in();
   const FolderId id = protect();
   dir_.remove("Docs");
   must(ask(Request::SyncNow{}));
-  run_until_title("Dossier introuvable");
+  // Windows may keep a watched folder as an empty one for a while, which asks for a confirmation.
+  run_until([&] {
+    const FolderState shown = state().folders.at(0).state;
+    return shown == FolderState::RootMissing || shown == FolderState::ConfirmDeletions;
+  });
   const auto stall = server_.inject({"GET", "Docs/f3"}, Fault::stall());
   auto restore = std::async(std::launch::async, [&] { return ask(Request::Restore{id, "", {}}); });
   EXPECT_TRUE(stall.wait_for_hits());
