@@ -56,9 +56,11 @@ struct Placing {
 EngineResult<Placing> place_restore(Engine& engine, const Folder& folder, std::string_view rel,
                                     Destination target) {
   if (!target) return Placing{std::nullopt, folder.id};
-  const platform::Path own_place =
-      rel.empty() ? folder.local_path : TRY(local_path_of(folder.local_path, remote_parent(rel)));
-  if (same_place(*target, own_place)) return Placing{std::nullopt, folder.id};
+  // An undelete's `rel` only says where to look afterwards, and may name nothing.
+  const auto own_place = local_path_of(folder.local_path, remote_parent(rel));
+  if (own_place && same_place(*target, rel.empty() ? folder.local_path : *own_place)) {
+    return Placing{std::nullopt, folder.id};
+  }
 
   std::optional<FolderId> into;
   std::size_t deepest = 0;
