@@ -213,7 +213,9 @@ TEST_F(RestoreInPlace, ADestinationAtTheItemsOwnPlaceIsARestoreInPlace) {
   const FolderId id = protect();
   const std::pair<std::string, std::string> cases[] = {
       {"Clients", "Docs"}, {"Clients/sous/c1.txt", "Docs/Clients/sous"}};
-  for (const auto& [rel, destination] : cases) {
+  for (const auto& place : cases) {
+    const std::string& rel = place.first;
+    const std::string& destination = place.second;
     server_.clear_requests();
     dir_.remove("Docs/" + rel);
     const auto stall = server_.inject({"GET", "c1.txt"}, Fault::stall());
