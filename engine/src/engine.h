@@ -45,13 +45,17 @@ struct Engine {
 
   /// None of these three ever overwrites: when a place is taken, the copy gets a name beside it.
   /// Once `stop` is requested, a download under way ends between two blocks of its body.
+  /// In place, what has not come back when one fails or is cut stays recorded in the index, and no
+  /// pass deletes it on the server.
   EngineResult<RestoreReport> restore(const Folder& folder, std::string_view rel,
-                                      const Destination& dest, const std::stop_token& stop = {});
+                                      const Destination& dest, const std::stop_token& stop = {},
+                                      const RestoreObserver& observer = {});
   EngineResult<platform::Path> restore_version(const Folder& folder, std::string_view rel,
                                                std::string_view version, const Destination& dest,
                                                const std::stop_token& stop = {});
   EngineResult<RestoreReport> undelete(const Folder& folder, std::string_view item,
-                                       const Destination& dest, const std::stop_token& stop = {});
+                                       const Destination& dest, const std::stop_token& stop = {},
+                                       const RestoreObserver& observer = {});
 
   Index index;
   DavClient cloud;

@@ -103,7 +103,9 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::last_error>("last_error"),
                        field<&FolderView::pending_deletions>("pending_deletions"),
                        field<&FolderView::held_revision>("held_revision"),
-                       field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"))
+                       field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"),
+                       field<&FolderView::restoring>("restoring"),
+                       field<&FolderView::unrestored>("unrestored"))
         .or_array();
 
 template <>

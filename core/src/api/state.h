@@ -35,9 +35,9 @@ struct Overall {
 
 /// The item that the engine has in hand.
 struct Current {
-  std::string action;  ///< "scan", "upload", "delete" or "verify".
+  std::string action;  ///< "scan", "upload", "delete", "verify" or "restore".
   std::string rel;
-  std::uint64_t done = 0;
+  std::uint64_t done = 0;  ///< Bytes; for a restore, files.
   std::uint64_t total = 0;
 
   friend bool operator==(const Current&, const Current&) = default;
@@ -77,6 +77,9 @@ struct FolderView {
   std::int64_t held_revision = 0;  ///< Tells a confirmation which list of deletions it answers.
   bool busy = false;
   std::optional<std::string> failure;
+  bool restoring = false;  ///< A restore writes into the folder.
+  /// Files that a restore set out to bring back into the folder and did not: kept on the server.
+  std::int64_t unrestored = 0;
 
   friend bool operator==(const FolderView&, const FolderView&) = default;
 };

@@ -55,9 +55,11 @@ EngineRunner::RestoreInPlace::RestoreInPlace(EngineRunner& runner, FolderId fold
   const auto slot = runner_.slot_.access();
   slot->restoring.insert(folder_);
   if (slot->run) slot->run->control->begin_restore(folder_);
+  runner_.context_.live.begin_restore(folder_);
 }
 
 EngineRunner::RestoreInPlace::~RestoreInPlace() {
+  runner_.context_.live.end_restore(folder_);
   const auto slot = runner_.slot_.access();
   slot->restoring.erase(slot->restoring.find(folder_));
   if (slot->run) slot->run->control->end_restore(folder_);

@@ -30,8 +30,8 @@ class EngineRunner {
     EngineRunner& runner_;
   };
 
-  /// While it lives, the engine deletes nothing of the folder, which a restore writes into; at its
-  /// end the folder's pass runs at once.
+  /// While it lives, the engine deletes nothing of the folder, which a restore writes into, and the
+  /// live state shows the restore; at its end the folder's pass runs at once.
   class RestoreInPlace {
    public:
     RestoreInPlace(EngineRunner& runner, FolderId folder);

@@ -33,7 +33,9 @@ bool read_counts(Index& index, FolderView& card) {
   }
   auto errors = index.file_errors(card.id, kErrorsShown);
   if (errors) card.errors = std::move(*errors);
-  return stats && errors;
+  const auto unrestored = index.unrestored_count(card.id);
+  if (unrestored) card.unrestored = *unrestored;
+  return stats && errors && unrestored;
 }
 
 bool read_cards(Index& index, std::vector<FolderView>& cards) {
@@ -51,6 +53,12 @@ std::vector<FolderView> FolderCards::folder_views(const Live& live) {
   std::vector<FolderView> cards = indexed_cards();
   for (FolderView& card : cards) {
     card.busy = live.busy_folder == card.id;
+    card.restoring = card.busy && live.current && live.current->action == "restore";
+    // The folder fills up again: what the last pass found missing is on its way back.
+    if (card.restoring &&
+        (card.state == FolderState::RootMissing || card.state == FolderState::ConfirmDeletions)) {
+      card.state = FolderState::Partial;
+    }
     if (const auto failure = live.failures.find(card.id); failure != live.failures.end()) {
       card.failure = failure->second;
     }

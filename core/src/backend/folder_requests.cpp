@@ -1,5 +1,12 @@
 #include "core/src/backend/folder_requests.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/src/text.h"
+#include "base/src/unicode.h"
 #include "engine/src/paths.h"
 #include "platform/src/system/file_system.h"
 
@@ -12,6 +19,13 @@ bool lies_inside(const platform::Path& path, const platform::Path& ancestor) {
   const auto real_path = platform::canonical_path(path);
   const auto real_ancestor = platform::canonical_path(ancestor);
   return real_path && real_ancestor && real_path->starts_with(*real_ancestor);
+}
+
+bool same_place(const platform::Path& a, const platform::Path& b) {
+  if (a == b) return true;
+  const auto real_a = platform::canonical_path(a);
+  const auto real_b = platform::canonical_path(b);
+  return real_a && real_b && *real_a == *real_b;
 }
 
 // Runs `work` with the engine and the folder's row, unless `rel` could lead out of the folder.
@@ -29,6 +43,72 @@ auto in_folder(Session& session, FolderId id, std::string_view rel, Work work) {
 EngineResult<Destination> restore_target(const Folder& folder, const Request::Restore& request) {
   if (!request.dest || !request.rel.empty()) return request.dest;
   return Destination(TRY(local_path_of(*request.dest, rel_name(folder.remote_path))));
+}
+
+/// Where a restore writes, and the protected folder that this lies in, if any.
+struct Placing {
+  Destination target;
+  std::optional<FolderId> into;
+};
+
+// A destination inside a protected folder is a restore into that folder, and one at the item's own
+// place is a restore in place: either way no pass of it may take what is not back yet for deleted.
+EngineResult<Placing> place_restore(Engine& engine, const Folder& folder, std::string_view rel,
+                                    Destination target) {
+  if (!target) return Placing{std::nullopt, folder.id};
+  // An undelete's `rel` only says where to look afterwards, and may name nothing.
+  const auto own_place = local_path_of(folder.local_path, remote_parent(rel));
+  if (own_place && same_place(*target, rel.empty() ? folder.local_path : *own_place)) {
+    return Placing{std::nullopt, folder.id};
+  }
+
+  std::optional<FolderId> into;
+  std::size_t deepest = 0;
+  for (const Folder& other : TRY(engine.index.folders())) {
+    const std::size_t depth = other.local_path.bytes().size();
+    if (depth >= deepest && lies_inside(*target, other.local_path)) {
+      into = other.id;
+      deepest = depth;
+    }
+  }
+  return Placing{std::move(target), into};
+}
+
+RestoreObserver progress_into(LiveState& live, const Placing& placing) {
+  if (!placing.into) return {};
+  return [&live, folder = *placing.into](const RestoreProgress& progress) {
+    live.note_restore(folder, progress);
+  };
+}
+
+// Nothing tries a restore again by itself: the user hears what did not come back, and that its copy
+// is kept.
+EngineError restore_failure(Engine& engine, const Folder& folder, std::string_view rel,
+                            const Placing& placing, const EngineError& error) {
+  if (error.is<EngineError::Cancelled>() || error.is<EngineError::AuthRefused>()) return error;
+  constexpr std::string_view kRetryLater = ", nouvel essai plus tard";
+  std::string cause = error.user_message();
+  if (cause.ends_with(kRetryLater)) cause.resize(cause.size() - kRetryLater.size());
+  if (placing.target || placing.into != folder.id) return EngineError::Other{std::move(cause)};
+
+  const std::string item = normalize_nfc(trim(rel, "/"));
+  RelSet left;
+  if (auto unrestored = engine.index.unrestored_items(folder.id)) {
+    std::ranges::copy_if(*unrestored, std::inserter(left, left.end()),
+                         [&](const std::string& row) { return rel_is_within(row, item); });
+  }
+  const std::string name = item.empty() ? std::string(rel_name(folder.remote_path)) : item;
+  if (left.empty()) return EngineError::Other{std::move(cause)};
+  if (left.size() == 1 && *left.begin() == item) {
+    return EngineError::Other{fmt::format(
+        "« {} » n'a pas été restauré : {}. Sa copie reste sur Nimbrale : relancez la restauration",
+        name, cause)};
+  }
+  const bool one = left.size() == 1;
+  return EngineError::Other{
+      fmt::format("{} fichier{} de « {} » non restauré{} : {}. {} copie reste sur Nimbrale : "
+                  "relancez la restauration",
+                  left.size(), one ? "" : "s", name, one ? "" : "s", cause, one ? "Sa" : "Leur")};
 }
 
 platform::Path folder_to_open(const Folder& folder, std::string_view rel,
@@ -95,32 +175,53 @@ TextResult<std::vector<TrashItem>> FolderRequests::trash(const Request::Trash& r
 
 TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
-    const Destination target = TRY(restore_target(folder, request));
-    std::optional<EngineRunner::RestoreInPlace> in_place;
-    if (!target) in_place.emplace(runner_, folder.id);
+    const Placing placing =
+        TRY(place_restore(engine, folder, request.rel, TRY(restore_target(folder, request))));
+    std::optional<EngineRunner::RestoreInPlace> into;
+    if (placing.into) into.emplace(runner_, *placing.into);
     RestoreReport report =
-        TRY(engine.restore(folder, request.rel, target, session_.interruption()));
-    return Restored{std::move(report), folder_to_open(folder, request.rel, target)};
+        TRY(engine
+                .restore(folder, request.rel, placing.target, session_.interruption(),
+                         progress_into(context_.live, placing))
+                .map_error([&](const EngineError& error) {
+                  return restore_failure(engine, folder, request.rel, placing, error);
+                }));
+    return Restored{std::move(report), folder_to_open(folder, request.rel, placing.target)};
   };
   return in_folder(session_, request.id, request.rel, work);
 }
 
 TextResult<platform::Path> FolderRequests::restore_version(const Request::RestoreVersion& request) {
-  return in_folder(session_, request.id, request.rel, [&](Engine& engine, const Folder& folder) {
-    std::optional<EngineRunner::RestoreInPlace> in_place;
-    if (!request.dest) in_place.emplace(runner_, folder.id);
-    return engine.restore_version(folder, request.rel, request.version, request.dest,
-                                  session_.interruption());
-  });
+  const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<platform::Path> {
+    const Placing placing = TRY(place_restore(engine, folder, request.rel, request.dest));
+    std::optional<EngineRunner::RestoreInPlace> into;
+    if (placing.into) {
+      into.emplace(runner_, *placing.into);
+      context_.live.note_restore(*placing.into, {request.rel, 0, 1});
+    }
+    return engine
+        .restore_version(folder, request.rel, request.version, placing.target,
+                         session_.interruption())
+        .map_error([&](const EngineError& error) {
+          return restore_failure(engine, folder, request.rel, placing, error);
+        });
+  };
+  return in_folder(session_, request.id, request.rel, work);
 }
 
 TextResult<Restored> FolderRequests::undelete(const Request::Undelete& request) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
-    std::optional<EngineRunner::RestoreInPlace> in_place;
-    if (!request.dest) in_place.emplace(runner_, folder.id);
+    const Placing placing = TRY(place_restore(engine, folder, request.rel, request.dest));
+    std::optional<EngineRunner::RestoreInPlace> into;
+    if (placing.into) into.emplace(runner_, *placing.into);
     RestoreReport report =
-        TRY(engine.undelete(folder, request.item, request.dest, session_.interruption()));
-    return Restored{std::move(report), folder_to_open(folder, request.rel, request.dest)};
+        TRY(engine
+                .undelete(folder, request.item, placing.target, session_.interruption(),
+                          progress_into(context_.live, placing))
+                .map_error([&](const EngineError& error) {
+                  return restore_failure(engine, folder, request.rel, placing, error);
+                }));
+    return Restored{std::move(report), folder_to_open(folder, request.rel, placing.target)};
   };
   return in_folder(session_, request.id, request.rel, work);
 }

@@ -85,6 +85,31 @@ void LiveState::reset() {
   ++state->run;
 }
 
+void LiveState::begin_restore(FolderId folder) {
+  state_.access()->restoring = Restoring{folder, {"restore", "", 0, 0}};
+}
+
+void LiveState::note_restore(FolderId folder, const RestoreProgress& progress) {
+  const auto state = state_.access();
+  if (!state->restoring || state->restoring->folder != folder) return;
+  state->restoring->current = {"restore", progress.rel, progress.done, progress.total};
+}
+
+void LiveState::end_restore(FolderId folder) {
+  const auto state = state_.access();
+  if (state->restoring && state->restoring->folder == folder) state->restoring.reset();
+}
+
+Live LiveState::copy() const {
+  const auto state = state_.access();
+  Live live = state->live;
+  if (state->restoring) {
+    live.busy_folder = state->restoring->folder;
+    live.current = state->restoring->current;
+  }
+  return live;
+}
+
 void LiveState::mark_auth_lost() { state_.access()->live.auth_lost = true; }
 
 void LiveState::clear_engine_error() { state_.access()->live.engine_error.reset(); }

@@ -6,6 +6,7 @@
 
 #include "base/src/guarded.h"
 #include "core/src/api/state.h"
+#include "engine/src/restore/records.h"
 #include "engine/src/service/events.h"
 
 namespace nimbrale {
@@ -25,6 +26,12 @@ class LiveState {
   /// Back to the state before any run.
   void reset();
 
+  /// While a restore writes into a folder, the copies show that folder as the busy one, and the
+  /// restore as its current item, whatever the engine does meanwhile.
+  void begin_restore(FolderId folder);
+  void note_restore(FolderId folder, const RestoreProgress& progress);
+  void end_restore(FolderId folder);
+
   void mark_auth_lost();
   void clear_engine_error();
 
@@ -34,13 +41,18 @@ class LiveState {
   /// Whether a pass has changed what the account holds since the last call.
   bool take_space_changed();
 
-  [[nodiscard]] Live copy() const { return state_.access()->live; }
+  [[nodiscard]] Live copy() const;
 
  private:
+  struct Restoring {
+    FolderId folder = 0;
+    Current current;
+  };
   struct State {
     Live live;
     RunId run = 0;
     bool space_changed = false;
+    std::optional<Restoring> restoring;  ///< Kept apart: it outlives the engine's runs.
   };
 
   Guarded<State> state_;

@@ -84,7 +84,19 @@ std::string activity_text(const std::optional<Current>& current, const FolderVie
   return "Analyse de " + quoted_name(folder);
 }
 
+std::string restore_text(const std::optional<Current>& current, const FolderView& folder) {
+  if (!current || current->total == 0) {
+    return fmt::format("Préparation de la restauration dans {}", quoted_name(folder));
+  }
+  const char* s = current->done > 1 ? "s" : "";
+  return fmt::format("{} : {} fichier{} sur {} restauré{}", quoted_name(folder), current->done, s,
+                     current->total, s);
+}
+
 Verdict at_work(const Live& live, const Folders& folders) {
+  if (const auto* folder = first(folders, [](const FolderView& view) { return view.restoring; })) {
+    return Overall{"sync", "Restauration en cours…", restore_text(live.current, *folder)};
+  }
   if (const auto* folder = first(folders, [](const FolderView& view) { return view.busy; })) {
     return Overall{"sync", "Synchronisation en cours…", activity_text(live.current, *folder)};
   }
@@ -127,6 +139,14 @@ Overall outcome_of_last_passes(const Folders& folders) {
     return {"warn", "Dernière synchronisation en échec",
             fmt::format("{} : {}", quoted_name(*folder),
                         folder->failure.value_or(folder->last_error.value_or("")))};
+  }
+  if (const auto* folder =
+          first(folders, [](const FolderView& view) { return view.unrestored > 0; })) {
+    const std::int64_t count = folder->unrestored;
+    return {"warn",
+            fmt::format("{} fichier{} non restauré{}", count, plural_s(count), plural_s(count)),
+            fmt::format("{} copie reste sur Nimbrale : relancez la restauration dans {}.",
+                        count == 1 ? "Sa" : "Leur", quoted_name(*folder))};
   }
   std::int64_t unsent = 0;
   std::int64_t unverified = 0;

@@ -28,7 +28,9 @@ UiState full_state() {
                           8,
                           19,
                           true,
-                          "échec"};
+                          "échec",
+                          false,
+                          19};
   const Live live{true,
                   9,
                   Current{"upload", "b.txt", 10, UINT64_MAX},
@@ -64,7 +66,8 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"("failure":"échec","files":1,"held_revision":19,"id":9,"last_error":"hier",)"
       R"("last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
-      R"("remote_path":"PC/Docs","state":"root_missing","unverified_count":17}],"kind":"serveur",)"
+      R"("remote_path":"PC/Docs","restoring":false,"state":"root_missing","unrestored":19,)"
+      R"("unverified_count":17}],"kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"upload","done":10,)"
       R"("rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
       R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true},)"

@@ -209,6 +209,103 @@ TEST_F(RestoreInPlace, BringsBackADeepFolderThatNoPassDeletesMeanwhile) {
   restore_while_the_listing_of(deepest, {"f", deepest + "/f"});
 }
 
+// The user deletes "Clients" and restores it at once, and the server fails the fourth of its files.
+TEST_F(RestoreInPlace, AFailedRestoreLeavesWhatDidNotComeBackOnTheServer) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (int n = 0; n < 10; ++n) write(fmt::format("Docs/Clients/c{}.txt", n), "client");
+  log_in();
+  const FolderId id = protect();
+  server_.clear_requests();
+  dir_.remove("Docs/Clients");
+  server_.inject({"GET", "Clients/c3.txt"}, Fault::status(500));
+
+  EXPECT_EQ(must_fail(ask(Request::Restore{id, "Clients", {}})),
+            "7 fichiers de « Clients » non restaurés : Nimbrale est momentanément indisponible "
+            "(code 500). Leur copie reste sur Nimbrale : relancez la restauration");
+  server_.clear_faults();
+  run_until([&] {
+    const FolderView card = state().folders.at(0);
+    return card.state == FolderState::Partial && !card.busy;
+  });
+  run_until_title("7 fichiers non restaurés");
+  EXPECT_EQ(state().folders.at(0).unrestored, 7);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+
+  const Json report = must(ask(Request::Restore{id, "Clients", {}})).at("report");
+  EXPECT_EQ(report.at("files"), 7);
+  EXPECT_EQ(report.at("identical"), 3);
+  run_until_title(kAllProtected);
+  EXPECT_EQ(state().folders.at(0).unrestored, 0);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+  EXPECT_THAT(server_.requests({"PUT"}), IsEmpty());
+}
+
+// Chosen in the dialog, the folder itself, or the one where the item was, is its own place.
+TEST_F(RestoreInPlace, ADestinationAtTheItemsOwnPlaceIsARestoreInPlace) {
+  for (int n = 0; n < 5; ++n) write(fmt::format("Docs/Clients/sous/c{}.txt", n), "client");
+  log_in();
+  const FolderId id = protect();
+  const std::pair<std::string, std::string> cases[] = {
+      {"Clients", "Docs"}, {"Clients/sous/c1.txt", "Docs/Clients/sous"}};
+  for (const auto& place : cases) {
+    const std::string& rel = place.first;
+    const std::string& destination = place.second;
+    server_.clear_requests();
+    dir_.remove("Docs/" + rel);
+    const auto stall = server_.inject({"GET", "c1.txt"}, Fault::stall());
+    auto restore = std::async(std::launch::async, [&] {
+      return ask(Request::Restore{id, rel, dir_.at(destination)});
+    });
+    EXPECT_TRUE(stall.wait_for_hits());
+    must(ask(Request::SyncNow{}));
+    const Clock::Instant stalled_at = clock_.monotonic();
+    run_until([&] { return clock_.monotonic() - stalled_at > std::chrono::seconds(30); });
+    EXPECT_TRUE(state().folders.at(0).restoring) << rel;
+    stall.clear();
+
+    EXPECT_EQ(must(restore.get()).at("open"), dir_.at(destination).bytes());
+    run_until_title(kAllProtected);
+    for (const char* method : {"DELETE", "PUT", "MKCOL"}) {
+      EXPECT_THAT(server_.requests({method}), IsEmpty()) << rel << " " << method;
+    }
+  }
+}
+
+// A folder that is gone and comes back through a restore reads neither missing nor emptied.
+TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
+  for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  log_in();
+  const FolderId id = protect();
+  dir_.remove("Docs");
+  must(ask(Request::SyncNow{}));
+  // Windows may keep a watched folder as an empty one for a while, which asks for a confirmation.
+  run_until([&] {
+    const FolderState shown = state().folders.at(0).state;
+    return shown == FolderState::RootMissing || shown == FolderState::ConfirmDeletions;
+  });
+  const auto stall = server_.inject({"GET", "Docs/f3"}, Fault::stall());
+  auto restore = std::async(std::launch::async, [&] { return ask(Request::Restore{id, "", {}}); });
+  EXPECT_TRUE(stall.wait_for_hits());
+
+  const UiState during = state();
+  EXPECT_EQ(during.live.busy_folder, id);
+  EXPECT_EQ(during.live.current, (Current{"restore", "f3", 4, 6}));
+  EXPECT_TRUE(during.folders.at(0).restoring);
+  EXPECT_EQ(during.folders.at(0).state, FolderState::Partial);
+  EXPECT_EQ(during.overall,
+            (Overall{"sync", "Restauration en cours…", "« Docs » : 4 fichiers sur 6 restaurés"}));
+  Json record = must(ask(Request::State{}));
+  stall.clear();
+  EXPECT_EQ(record["live"]["current"]["action"], "restore");
+  EXPECT_EQ(record["folders"][0]["restoring"], true);
+  EXPECT_EQ(record["folders"][0]["unrestored"], 2);
+
+  must(restore.get());
+  run_until_title(kAllProtected);
+  EXPECT_FALSE(state().folders.at(0).restoring);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+}
+
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
 TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");

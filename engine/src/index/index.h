@@ -110,6 +110,15 @@ class Index {
   EngineResult<void> save_upload(FolderId id, std::string_view rel, const UploadRecord& record);
   EngineResult<void> drop_upload(FolderId id, std::string_view rel);
 
+  /// What a restore into the folder set out to bring back and has not yet: no pass deletes these,
+  /// nor what lies below them, on the server. `expect_restore` puts `items` in place of all that
+  /// was expected at or below `item`.
+  EngineResult<void> expect_restore(FolderId id, std::string_view item,
+                                    const std::vector<std::string>& items);
+  EngineResult<void> forget_unrestored(FolderId id, std::string_view rel);
+  EngineResult<RelSet> unrestored_items(FolderId id);
+  EngineResult<std::int64_t> unrestored_count(FolderId id);
+
   /// Differs from an earlier answer when another connection has written since. Reads no table.
   EngineResult<std::int64_t> data_version();
 

@@ -15,7 +15,8 @@ namespace {
 // The first releases wrote format 0 with the tables below it. Format 1 never gives a removed
 // folder's id to another folder, tells the errors of the daily check from those of sending, and
 // keeps the deletions that the user is asked about. Format 2 tells one question about deletions
-// from the next, and keeps the user's answer until its deletions are done.
+// from the next, keeps the user's answer until its deletions are done, keeps what a restore has yet
+// to bring back, and remembers the temporary files of downloads until they are gone.
 constexpr std::array<const char*, 2> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
@@ -88,6 +89,14 @@ CREATE TABLE held_deletions (
                                                R"sql(
 ALTER TABLE folders ADD COLUMN held_revision INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE folders ADD COLUMN confirmed_revision INTEGER;
+CREATE TABLE unrestored (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  PRIMARY KEY(folder_id, rel)
+);
+CREATE TABLE temporaries (
+  path TEXT PRIMARY KEY
+);
 )sql"};
 
 constexpr std::int64_t kFormat = kUpgrades.size();

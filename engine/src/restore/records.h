@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,5 +40,14 @@ struct RestoreReport {
   /// Where a file belonged, and where it went because that place was taken.
   std::vector<std::pair<platform::Path, platform::Path>> renamed;
 };
+
+/// Where a restore stands: it is at `rel`, with `done` of its `total` files handled.
+struct RestoreProgress {
+  std::string rel;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+};
+
+using RestoreObserver = std::function<void(const RestoreProgress&)>;
 
 }  // namespace nimbrale

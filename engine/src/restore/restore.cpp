@@ -35,8 +35,9 @@ EngineResult<std::string> take_out_of_trash(DavClient& cloud, const Folder& fold
 }  // namespace
 
 EngineResult<RestoreReport> Engine::restore(const Folder& folder, std::string_view rel,
-                                            const Destination& dest, const std::stop_token& stop) {
-  Restorer restorer(*this, folder, rel, dest);
+                                            const Destination& dest, const std::stop_token& stop,
+                                            const RestoreObserver& observer) {
+  Restorer restorer(*this, folder, rel, dest, observer);
   TRY(restorer.check_name());
   const DavEntry item = TRY(find_remote(cloud, folder, rel));
   return restorer.restore_item(item, stop);
@@ -55,7 +56,8 @@ EngineResult<platform::Path> Engine::restore_version(const Folder& folder, std::
 }
 
 EngineResult<RestoreReport> Engine::undelete(const Folder& folder, std::string_view item,
-                                             const Destination& dest, const std::stop_token& stop) {
+                                             const Destination& dest, const std::stop_token& stop,
+                                             const RestoreObserver& observer) {
   const auto entries = TRY(cloud.list_trash());
   const DavEntry* wanted = with_id(entries, item);
   const auto former = wanted != nullptr ? former_rel(folder, *wanted) : std::nullopt;
@@ -63,7 +65,7 @@ EngineResult<RestoreReport> Engine::undelete(const Folder& folder, std::string_v
 
   TRY(Restorer(*this, folder, *former, dest).check_name());
   const std::string rel = TRY(take_out_of_trash(cloud, folder, *wanted, *former));
-  return restore(folder, rel, dest, stop);
+  return restore(folder, rel, dest, stop, observer);
 }
 
 }  // namespace nimbrale

@@ -72,12 +72,13 @@ std::string canonical_rel(std::string_view rel) {
 }  // namespace
 
 Restorer::Restorer(Engine& engine, const Folder& folder, std::string_view rel,
-                   const Destination& dest)
+                   const Destination& dest, RestoreObserver observer)
     : engine_(engine),
       folder_(folder),
       rel_(canonical_rel(rel)),
       in_place_(!dest),
-      targets_(folder, rel_, dest) {}
+      targets_(folder, rel_, dest),
+      observer_(std::move(observer)) {}
 
 EngineResult<void> Restorer::check_name() {
   TRY(check_rel(rel_));
@@ -89,7 +90,11 @@ EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
   stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
+  // Before the walk: a restore that is cut even then has set out to bring the whole item back.
+  TRY(expect({rel_}));
+  if (!item.is_dir) expected_ = 1;
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
+  report_progress("");
   return std::move(report_);
 }
 
@@ -113,13 +118,42 @@ EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
   });
 }
 
+// In place, the files to come back are recorded in the index, so that a stop or a crash of the
+// service cannot leave them to be taken for deleted.
+EngineResult<void> Restorer::expect(const std::vector<std::string>& files) {
+  if (!in_place_) return {};
+  Index& index = engine_.index;
+  return index.write_under(folder_, [&] { return index.expect_restore(folder_.id, rel_, files); });
+}
+
+EngineResult<void> Restorer::came_back(const std::string& rel) {
+  ++handled_;
+  if (!in_place_) return {};
+  Index& index = engine_.index;
+  return index.write_under(folder_, [&] { return index.forget_unrestored(folder_.id, rel); });
+}
+
+void Restorer::report_progress(std::string_view rel) const {
+  if (observer_) observer_({std::string(rel), handled_, expected_});
+}
+
 EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {
   const auto walk = TRY(engine_.cloud.walk_remote_tree(join_rel(folder_.remote_path, rel_), stop));
-  if (!walk) return fail(not_on_server(rel_));
-  TRY(restore_entry("", root));
+  if (!walk) {
+    TRY(expect({}));
+    return fail(not_on_server(rel_));
+  }
 
   // A folder that went meanwhile did not come back: an empty one on the disk would say it did.
   const RelSet vanished(walk->vanished.begin(), walk->vanished.end());
+  std::vector<std::string> files;
+  for (const auto& [sub, entry] : walk->tree) {
+    if (!entry.is_dir && !rel_is_within_any(sub, vanished)) files.push_back(join_rel(rel_, sub));
+  }
+  expected_ = files.size();
+  TRY(expect(files));
+  TRY(restore_entry("", root));
+
   EngineResult<void> outcome;
   for (const auto& [sub, entry] : walk->tree) {
     if (rel_is_within_any(sub, vanished)) continue;
@@ -145,10 +179,11 @@ EngineResult<void> Restorer::restore_entry(std::string_view sub, const DavEntry&
 
 EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry& entry,
                                           const Path& target) {
+  report_progress(rel);
   const Place place = look_at(engine_, target, entry);
   if (place == Place::Identical) {
     ++report_.identical;
-    return {};
+    return came_back(rel);
   }
   FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
   const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
@@ -159,8 +194,12 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
 
   if (written.path != target) {
     report_.renamed.emplace_back(target, written.path);
+    // What stands at the file's place is the user's, and no pass takes that for deleted.
+    TRY(came_back(rel));
   } else if (in_place_) {
     return record(rel, entry, target, was_indexed);
+  } else {
+    ++handled_;
   }
   return {};
 }
@@ -178,7 +217,9 @@ EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entr
   restored.sha256 = expected ? *expected : TRY(hash_file(path)).sha256;
   restored.fileid = entry.fileid;
   Index& index = engine_.index;
+  ++handled_;
   TRY(index.write_under(folder_, [&]() -> EngineResult<void> {
+    TRY(index.forget_unrestored(folder_.id, rel));
     // A pass has deleted the copy during the download: the file must be sent again after all.
     if (was_indexed && !TRY(index.has_entry(folder_.id, rel))) return {};
     return index.put_entry(folder_.id, rel, restored);

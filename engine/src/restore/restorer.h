@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/src/engine.h"
 #include "engine/src/restore/targets.h"
@@ -13,7 +14,8 @@ namespace nimbrale {
 /// Writes one item of the server to the disk, without ever overwriting. Used once.
 class Restorer {
  public:
-  Restorer(Engine& engine, const Folder& folder, std::string_view rel, const Destination& dest);
+  Restorer(Engine& engine, const Folder& folder, std::string_view rel, const Destination& dest,
+           RestoreObserver observer = {});
 
   /// Refuses an item that has no place on this disk, before anything is asked of the server.
   EngineResult<void> check_name();
@@ -27,6 +29,9 @@ class Restorer {
 
  private:
   EngineResult<void> hold_deletions_of_lost_folder();
+  EngineResult<void> expect(const std::vector<std::string>& files);
+  EngineResult<void> came_back(const std::string& rel);
+  void report_progress(std::string_view rel) const;
   EngineResult<void> restore_tree(const DavEntry& root, const std::stop_token& stop);
   EngineResult<void> restore_entry(std::string_view sub, const DavEntry& entry);
   EngineResult<void> restore_file(const std::string& rel, const DavEntry& entry,
@@ -39,8 +44,11 @@ class Restorer {
   std::string rel_;
   bool in_place_;
   RestoreTargets targets_;
+  RestoreObserver observer_;
   RestoreReport report_;
-  std::stop_token stop_;  ///< For the downloads.
+  std::stop_token stop_;        ///< For the downloads.
+  std::uint64_t expected_ = 0;  ///< The files that this restore sets out to bring back.
+  std::uint64_t handled_ = 0;   ///< Those of them that have come back or had their place taken.
 };
 
 }  // namespace nimbrale

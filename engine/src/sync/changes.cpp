@@ -9,8 +9,8 @@ namespace {
 
 class Comparison {
  public:
-  Comparison(const LocalScan& scan, const RelSet& held)
-      : scan_(scan), held_(held), next_(scan.entries.begin()) {}
+  Comparison(const LocalScan& scan, const RelSet& held, const Unrestored& unrestored)
+      : scan_(scan), held_(held), unrestored_(unrestored), next_(scan.entries.begin()) {}
 
   /// To be called in `rel` order.
   void meet(std::string_view rel, const Entry& entry) {
@@ -25,7 +25,7 @@ class Comparison {
     if (next_ != scan_.entries.end() && order == 0) {
       compare(*next_++, entry);
     } else if (!scan_.keeps(rel)) {
-      add_missing(rel, entry, changes_.deletions);
+      add_deletion(rel, entry);
     } else if (!entry.is_dir && !scan_.kept.contains(rel)) {
       changes_.has_unseen_files = true;
     }
@@ -53,6 +53,16 @@ class Comparison {
       ++changes_.unchanged_files;
     } else {
       changes_.files.push_back({&item, std::make_unique<Entry>(entry)});
+    }
+  }
+
+  // A directory that holds what a restore has yet to bring back stays, and what else went from it
+  // is deleted item by item.
+  void add_deletion(std::string_view rel, const Entry& entry) {
+    if (missing_dir_above(rel) || !unrestored_.protects(rel)) {
+      add_missing(rel, entry, changes_.deletions);
+    } else if (!entry.is_dir) {
+      ++changes_.unrestored_files;
     }
   }
 
@@ -92,6 +102,7 @@ class Comparison {
 
   const LocalScan& scan_;
   const RelSet& held_;
+  const Unrestored& unrestored_;
   std::map<std::string, Lost, std::less<>> lost_;
   std::deque<ScannedItem>::const_iterator next_;
   RelSet missing_dirs_;
@@ -101,8 +112,8 @@ class Comparison {
 }  // namespace
 
 EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder,
-                                   const RelSet& held) {
-  Comparison comparison(scan, held);
+                                   const RelSet& held, const Unrestored& unrestored) {
+  Comparison comparison(scan, held, unrestored);
   TRY(index.for_each_entry(
       folder, [&](std::string_view rel, const Entry& entry) { comparison.meet(rel, entry); }));
   return std::move(comparison).finish();

@@ -8,6 +8,7 @@
 #include "engine/src/index/index.h"
 #include "engine/src/paths.h"
 #include "engine/src/scan/scan.h"
+#include "engine/src/sync/unrestored.h"
 
 namespace nimbrale {
 
@@ -34,7 +35,10 @@ struct Changes {
   /// with all that is missing below it, when the question was asked.
   RelSet confirmed;
 
-  std::uint64_t missing_files = 0;    ///< The files lost through `replaced` and `deletions`.
+  std::uint64_t missing_files = 0;  ///< The files lost through `replaced` and `deletions`.
+  /// Gone from the disk and kept on the server all the same, with no part in `deletions`: a
+  /// restore has yet to bring them back.
+  std::uint64_t unrestored_files = 0;
   std::uint64_t confirmed_files = 0;  ///< Those of them that lie in `confirmed`.
   std::uint64_t indexed_files = 0;
   std::uint64_t unchanged_files = 0;
@@ -45,6 +49,7 @@ struct Changes {
 /// One walk along both sides. It keeps nothing of an unchanged item. `held`: the items that the
 /// user has confirmed the deletion of.
 EngineResult<Changes> find_changes(const LocalScan& scan, Index& index, FolderId folder,
-                                   const RelSet& held = {});
+                                   const RelSet& held = {},
+                                   const Unrestored& unrestored = Unrestored());
 
 }  // namespace nimbrale

@@ -26,6 +26,8 @@ struct PassReport {
   /// Files that went from the disk between the scan and their sending. They are no error: the next
   /// pass, due at once, deletes them on the server as any other.
   std::uint64_t vanished = 0;
+  /// Missing files that a restore has yet to bring back: kept on the server.
+  std::uint64_t unrestored = 0;
   FolderState state = FolderState::Ok;
 };
 

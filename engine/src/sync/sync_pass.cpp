@@ -46,7 +46,7 @@ class SyncPass {
 
     if (holding()) {
       report_.state = FolderState::ConfirmDeletions;
-    } else if (!report_.errors.empty() || !report_.unverified.empty()) {
+    } else if (!report_.errors.empty() || !report_.unverified.empty() || report_.unrestored > 0) {
       report_.state = FolderState::Partial;
     }
     if (holding() || confirmed_ || (was_holding_ && !changes_.has_unseen_files)) {
@@ -87,7 +87,9 @@ class SyncPass {
       const platform::Path& root = pass_.folder.local_path;
       scan_ = TRY(
           scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
-      changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held));
+      unrestored_ = Unrestored(TRY(engine_.index.unrestored_items(pass_.folder.id)));
+      changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held, unrestored_));
+      report_.unrestored = changes_.unrestored_files;
       report_.skipped = std::move(scan_.skipped);
       return {};
     });
@@ -379,11 +381,22 @@ class SyncPass {
     TRY(pass_.record(&Index::clear_file_errors_where,
                      [&](std::string_view rel) { return failing.contains(rel); }));
 
+    TRY(forget_what_came_back());
+
     const auto uploads = TRY(engine_.index.uploads(pass_.folder.id));
     for (const PendingUpload& upload : uploads) {
       if (scan_.has_file(upload.rel) || scan_.keeps(upload.rel)) continue;
       TRY(engine_.cloud.delete_upload(upload.upload_id));
       TRY(pass_.record(&Index::drop_upload, upload.rel));
+    }
+    return {};
+  }
+
+  // A file back on the disk is the pass's again, however it came back. A directory is not: what it
+  // held may still be missing.
+  EngineResult<void> forget_what_came_back() {
+    for (const std::string& rel : unrestored_.items()) {
+      if (scan_.has_file(rel)) TRY(pass_.record(&Index::forget_unrestored, rel));
     }
     return {};
   }
@@ -398,6 +411,7 @@ class SyncPass {
   std::optional<RemoteTree> listing_;
   LocalScan scan_;
   Changes changes_;
+  Unrestored unrestored_;
   RelSet blocked_;  ///< Nothing can be sent to or below these in this pass.
   /// Unchanged on the disk, and lost on the server with a folder, or found other than recorded.
   std::deque<ChangedFile> lost_files_;
@@ -409,6 +423,10 @@ class SyncPass {
 std::optional<std::string> message_of(const PassReport& report) {
   switch (report.state) {
     case FolderState::Partial:
+      if (report.errors.empty() && report.unrestored > 0) {
+        return fmt::format("{} fichier(s) à restaurer : leur copie reste sur Nimbrale",
+                           report.unrestored);
+      }
       if (report.errors.empty()) {
         return fmt::format("{} fichier(s) non vérifié(s) sur Nimbrale", report.unverified.size());
       }

@@ -224,10 +224,14 @@ TEST_F(IndexTest, UpgradesAnIndexOfTheFirstFormatWithNothingLost) {
   EXPECT_THAT(must(upgraded.check_errors(3)), IsEmpty());
   EXPECT_EQ(must(upgraded.upload(3, "d")).value().upload_id, "nbrl-1");
 
+  must(upgraded.expect_restore(3, "", {"d/e", "f"}));
+  must(upgraded.expect_restore(3, "d", {"d/g"}));
+  EXPECT_EQ(must(upgraded.unrestored_items(3)), (RelSet{"d/g", "f"}));
   must(upgraded.delete_folder(3));
   EXPECT_EQ(must(upgraded.insert_folder(data.at("Autre"), "PC/Autre")), 4);
   EXPECT_THAT(must(upgraded.entries(3)), IsEmpty());
   EXPECT_THAT(must(upgraded.uploads(3)), IsEmpty());
+  EXPECT_EQ(must(upgraded.unrestored_count(3)), 0);
 }
 
 TEST_F(IndexTest, LeavesAnIndexOfALaterFormatAsItIs) {

@@ -67,15 +67,109 @@ TEST_F(Restoring, IntoAMissingRootLetsNoPassDeleteWhatIsNotBackYet) {
   EXPECT_EQ(sync().state, FolderState::Ok);
 }
 
-TEST_F(Restoring, DoesNotTakeForSentAFileThatAPassDeletesMeanwhile) {
+class FailedRestore : public Restoring {
+ protected:
+  // Forty files beside "Clients", which loses its folder and then only three of its ten files come
+  // back.
+  void restore_clients_until_c3_fails() {
+    write_many("f", 40);
+    for (int n = 0; n < 10; ++n) write(fmt::format("Clients/c{}.txt", n), "client");
+    sync();
+    original = on_disk();
+    remove("Clients");
+    server.inject({"GET", "Clients/c3.txt"}, Fault::status(500));
+    EXPECT_TRUE(must_fail(restore("Clients")).is<EngineError::Http>());
+    server.clear_faults();
+  }
+
+  std::int64_t unrestored() { return must(engine.index.unrestored_count(id)); }
+
+  TempDir::Snapshot original;
+};
+
+TEST_F(FailedRestore, KeepsOnTheServerWhatDidNotComeBackUntilARestoreDoes) {
+  restore_clients_until_c3_fails();
+
+  const PassReport pass = sync();
+
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(pass.state, FolderState::Partial);
+  EXPECT_EQ(folder().last_error, "7 fichier(s) à restaurer : leur copie reste sur Nimbrale");
+  EXPECT_EQ(folder().pending_deletions, 0);
+  EXPECT_EQ(unrestored(), 7);
+  const RestoreReport again = must(restore("Clients"));
+  EXPECT_EQ(again.files, 7U);
+  EXPECT_EQ(again.identical, 3U);
+  EXPECT_EQ(unrestored(), 0);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_EQ(on_disk(), original);
+  EXPECT_EQ(on_server(), original);
+}
+
+// What the user deletes again goes as usual; a file put back by hand is the pass's again.
+TEST_F(FailedRestore, DeletesOnlyAroundWhatHasYetToComeBack) {
+  restore_clients_until_c3_fails();
+  remove("Clients/c0.txt");
+  write("Clients/c5.txt", "refait");
+
+  const PassReport pass = sync();
+
+  EXPECT_EQ(pass.deleted, 1U);
+  EXPECT_EQ(pass.uploaded, 1U);
+  EXPECT_EQ(unrestored(), 6);
+  remove("Clients");
+  EXPECT_EQ(sync().deleted, 3U);
+  EXPECT_EQ(unrestored(), 6);
+  EXPECT_EQ(cloud.read(remote("Clients/c3.txt")), "client");
+  EXPECT_FALSE(cloud.exists(remote("Clients/c5.txt")));
+}
+
+// As after a restart half way: the files still to come back are no mass deletion to confirm.
+TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
+  write_many("f", 30);
+  sync();
+  disk.remove("Docs");
+  server.inject({"GET", "f12"}, Fault::status(500));
+
+  EXPECT_FALSE(restore(""));
+  server.clear_faults();
+
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(folder().pending_deletions, 0);
+  EXPECT_EQ(unrestored(), 26);
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_EQ(must(restore("")).files, 26U);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
+// Cut before the walk of the server has told which files there are.
+TEST_F(FailedRestore, KeepsAWholeFolderWhoseListingFailed) {
+  write_many("f", 40);
+  for (int n = 0; n < 10; ++n) write(fmt::format("Clients/sous/c{}.txt", n), "client");
+  sync();
+  remove("Clients");
+  server.inject({"PROPFIND", "Clients/sous"}, Fault::status(503));
+
+  EXPECT_FALSE(restore("Clients"));
+  server.clear_faults();
+
+  EXPECT_EQ(sync().deleted, 0U);
+  EXPECT_EQ(must(engine.index.unrestored_items(id)), RelSet{"Clients"});
+  EXPECT_EQ(must(restore("Clients")).files, 10U);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
+TEST_F(Restoring, LetsNoPassDuringTheDownloadDeleteTheFile) {
   write_many("f", 2);
   sync();
   remove("f0");
-  server.inject({"GET", "f0"}, Fault::hook([&](const auto&) { sync(); }).after_handling().once());
+  server.inject(
+      {"GET", "f0"},
+      Fault::hook([&](const auto&) { EXPECT_EQ(sync().deleted, 0U); }).after_handling().once());
 
   must(restore("f0"));
 
-  EXPECT_EQ(sync().uploaded, 1U);
+  EXPECT_EQ(sync().uploaded, 0U);
   EXPECT_EQ(on_server(), on_disk());
 }
 

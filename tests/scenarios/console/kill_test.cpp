@@ -176,6 +176,43 @@ TEST_P(Killed, DuringARestore) {
   expect_a_whole_copy_and_a_sound_index();
 }
 
+// The user deletes a folder and restores it at once. Whatever had not come back when the service
+// was killed stays on the server, and the card asks no question about it.
+TEST_P(Killed, DuringARestoreOfADeletedFolder) {
+  for (int n = 0; n < 40; ++n) disk.write(fmt::format("Documents/f{}.txt", n), noise(kKiB));
+  for (int n = 0; n < 10; ++n) {
+    disk.write(fmt::format("Documents/Clients/c{}.txt", n), noise(64 * kKiB));
+  }
+  folder = service.add_folder(disk.at("Documents"));
+  service.wait_until_protected();
+  const Digests originals = digests(disk, "Documents");
+  disk.remove("Documents/Clients");
+  server.clear_requests();
+
+  const Request restore = Request::Restore{folder.id, "Clients"};
+  const auto stall =
+      server.inject({"GET", "/Clients/c"}, Fault::stall().skipping(1 + below(7)).once());
+  auto answer = std::async([&] { return ipc::call(service.data_dir(), restore); });
+  ASSERT_TRUE(stall.wait_for_hits());
+  service.kill();
+  EXPECT_FALSE(answer.get());
+  service.start();
+
+  const UiState after = service.wait_for([](const UiState& state) {
+    return !state.folders.empty() && state.folders.at(0).state == FolderState::Partial &&
+           !state.folders.at(0).busy;
+  });
+  EXPECT_GT(after.folders.at(0).unrestored, 0);
+  EXPECT_EQ(after.folders.at(0).pending_deletions, 0);
+  EXPECT_THAT(server.requests({"DELETE"}), testing::IsEmpty());
+
+  service.ask(restore);
+  EXPECT_EQ(service.wait_until_protected().folders.at(0).unrestored, 0);
+  EXPECT_EQ(digests(disk, "Documents"), originals);
+  EXPECT_THAT(server.requests({"DELETE"}), testing::IsEmpty());
+  expect_a_whole_copy_and_a_sound_index();
+}
+
 INSTANTIATE_TEST_SUITE_P(Seed, Killed, testing::Values(1, 2, 3));
 
 }  // namespace
