@@ -30,4 +30,11 @@ bool is_temporary_name(std::string_view name) {
          std::ranges::all_of(digits, is_digit);
 }
 
+bool is_temporary_name_for(std::string_view name, std::string_view target_name) {
+  if (!is_temporary_name(name)) return false;
+  const std::string_view made_for =
+      name.substr(1, name.size() - 1 - 1 - kFreshDigits - kSuffix.size());
+  return made_for == target_name || made_for == kStandInName;
+}
+
 }  // namespace nimbrale

@@ -56,7 +56,7 @@ EngineResult<Temporary> create_temporary(const Path& target) {
     auto temporary = create_fresh(folder, name);
     if (temporary || !is_name_too_long(temporary.error())) return temporary;
   }
-  return create_fresh(folder, "fichier");
+  return create_fresh(folder, kStandInName);
 }
 
 // A cut in mid-body goes on from where it stopped, or from the start where the server cannot give

@@ -119,6 +119,12 @@ class Index {
   EngineResult<RelSet> unrestored_items(FolderId id);
   EngineResult<std::int64_t> unrestored_count(FolderId id);
 
+  /// The targets of the downloads under way, or cut by a crash: beside each may lie the temporary
+  /// file that its download was writing.
+  EngineResult<void> remember_download(const platform::Path& target);
+  EngineResult<void> forget_download(const platform::Path& target);
+  EngineResult<std::vector<platform::Path>> unfinished_downloads();
+
   /// Differs from an earlier answer when another connection has written since. Reads no table.
   EngineResult<std::int64_t> data_version();
 

@@ -16,7 +16,7 @@ namespace {
 // folder's id to another folder, tells the errors of the daily check from those of sending, and
 // keeps the deletions that the user is asked about. Format 2 tells one question about deletions
 // from the next, keeps the user's answer until its deletions are done, keeps what a restore has yet
-// to bring back, and remembers the temporary files of downloads until they are gone.
+// to bring back, and remembers where downloads are under way.
 constexpr std::array<const char*, 2> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
@@ -94,8 +94,8 @@ CREATE TABLE unrestored (
   rel TEXT NOT NULL,
   PRIMARY KEY(folder_id, rel)
 );
-CREATE TABLE temporaries (
-  path TEXT PRIMARY KEY
+CREATE TABLE unfinished_downloads (
+  target TEXT PRIMARY KEY
 );
 )sql"};
 

@@ -4,6 +4,7 @@
 #include "engine/src/paths.h"
 #include "engine/src/restore/lookup.h"
 #include "engine/src/restore/restorer.h"
+#include "engine/src/restore/unfinished_downloads.h"
 
 namespace nimbrale {
 namespace {
@@ -37,6 +38,7 @@ EngineResult<std::string> take_out_of_trash(DavClient& cloud, const Folder& fold
 EngineResult<RestoreReport> Engine::restore(const Folder& folder, std::string_view rel,
                                             const Destination& dest, const std::stop_token& stop,
                                             const RestoreObserver& observer) {
+  clear_unfinished_downloads(*this);
   Restorer restorer(*this, folder, rel, dest, observer);
   TRY(restorer.check_name());
   const DavEntry item = TRY(find_remote(cloud, folder, rel));
@@ -47,6 +49,7 @@ EngineResult<platform::Path> Engine::restore_version(const Folder& folder, std::
                                                      std::string_view version,
                                                      const Destination& dest,
                                                      const std::stop_token& stop) {
+  clear_unfinished_downloads(*this);
   Restorer restorer(*this, folder, rel, dest);
   TRY(restorer.check_name());
   const auto entries = TRY(list_file_versions(cloud, folder, rel));

@@ -7,6 +7,7 @@
 #include "engine/src/paths.h"
 #include "engine/src/restore/free_names.h"
 #include "engine/src/restore/lookup.h"
+#include "engine/src/restore/unfinished_downloads.h"
 #include "engine/src/scan/local_file.h"
 #include "platform/src/system/file_system.h"
 
@@ -37,7 +38,7 @@ EngineError damaged(std::string_view rel) {
 }
 
 // Checked before the copy takes any name: a false one must never stand for the file.
-EngineResult<Downloaded> download(DavClient& cloud, std::string_view rel, const DavEntry& entry,
+EngineResult<Downloaded> download(Engine& engine, std::string_view rel, const DavEntry& entry,
                                   const Path& path, FreeNames& other_names,
                                   const std::stop_token& stop) {
   DownloadTarget target{.path = path,
@@ -53,7 +54,7 @@ EngineResult<Downloaded> download(DavClient& cloud, std::string_view rel, const 
       return {};
     };
   }
-  return cloud.download(cloud.href_url(entry.href), target);
+  return download_remembered(engine, engine.cloud.href_url(entry.href), target);
 }
 
 bool is_missing_or_empty(const Path& directory) {
@@ -103,8 +104,7 @@ EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std:
   TRY(hold_deletions_of_lost_folder());
   FreeNames names(TRY(targets_.restore_target_path("")),
                   "version du " + restore_date_text(version.mtime));
-  return TRY(download(engine_.cloud, rel_, version, names.unique_restore_path(), names, stop_))
-      .path;
+  return TRY(download(engine_, rel_, version, names.unique_restore_path(), names, stop_)).path;
 }
 
 // No pass deletes unasked while the folder is missing or empty. The first file written into it
@@ -188,7 +188,7 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
   FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
   const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
   const bool was_indexed = TRY(engine_.index.has_entry(folder_.id, rel));
-  const Downloaded written = TRY(download(engine_.cloud, rel, entry, first_choice, names, stop_));
+  const Downloaded written = TRY(download(engine_, rel, entry, first_choice, names, stop_));
   ++report_.files;
   report_.bytes += written.bytes;
 

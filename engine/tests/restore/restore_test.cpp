@@ -235,6 +235,26 @@ TEST_F(Restoring, DoesNotReplaceWhatAppearsDuringTheDownload) {
   EXPECT_THAT(must(engine.index.entries(id)), IsEmpty());
 }
 
+// A crash in mid-download leaves a temporary file, which only the next restore knows to be its own.
+TEST_F(Restoring, TakesAwayWhatACutDownloadLeftAndNoFileOfTheUsers) {
+  cloud.put(remote("plan.pdf"), "serveur");
+  must(dispatcher.index.remember_download(disk.at(local("plan.pdf"))));
+  const std::string cut = ".plan.pdf.0123456789abcdef.nbrltmp";
+  const std::string others[] = {".plan.pdf.nbrltmp", ".autre.pdf.0123456789abcdef.nbrltmp"};
+  for (const std::string& name : {cut, others[0], others[1]}) write(name, "reste");
+  std::size_t remembered = 0;
+  server.inject({"GET"}, Fault::hook([&](const auto&) {
+                  remembered = must(engine.index.unfinished_downloads()).size();
+                }));
+
+  must(restore("plan.pdf"));
+
+  EXPECT_THAT(on_disk(), ElementsAre(Pair(others[1], "reste"), Pair(others[0], "reste"),
+                                     Pair("plan.pdf", "serveur")));
+  EXPECT_EQ(remembered, 1U);
+  EXPECT_THAT(must(engine.index.unfinished_downloads()), IsEmpty());
+}
+
 // Each cut is taken up where it stopped; a server that gives nothing new at each try is given up.
 TEST_F(Restoring, LeavesNothingWhenTheTransferKeepsBeingCut) {
   cloud.put(remote("f"), std::string(300'000, 'x'));
