@@ -326,9 +326,9 @@ TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   write("Docs/gros", std::string(std::size_t{1} << 20, 'g'));
   const auto stall = server_.inject({"PUT", "Docs/gros"}, Fault::stall());
   server_.clear_requests();
-  clock_.advance(std::chrono::seconds(1));
+  // The engine's next tick, which the test clock brings, takes the request.
   must(ask(Request::SyncNow{}));
-  ASSERT_TRUE(stall.wait_for_hits());
+  run_until([&] { return stall.hits() > 0; });
   must(ask(Request::Restore{id, "f0", {}}));
   stall.clear();
 

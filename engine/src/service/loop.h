@@ -30,6 +30,10 @@ class EngineLoop {
   /// Runs the passes that are due now.
   void tick();
 
+  /// Whether the watcher, which runs on a thread of its own, has told of changes that no tick has
+  /// taken yet.
+  [[nodiscard]] bool has_untaken_changes() const { return watch_.has_changes(); }
+
  private:
   enum class Next { Folder, Tick };
 

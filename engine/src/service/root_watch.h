@@ -26,6 +26,9 @@ class RootWatch {
   /// Those of `folders` that changed since the last call.
   std::vector<FolderId> take_changed(const std::vector<Folder>& folders);
 
+  /// Whether a root has changed since the last `take_changed`.
+  [[nodiscard]] bool has_changes() const { return !changed_.access()->empty(); }
+
  private:
   using Roots = std::set<std::string>;
 

@@ -151,28 +151,31 @@ TEST_F(Downloads, RefuseABodyOfAnotherLengthThanTheListedOne) {
   EXPECT_THAT(local.snapshot(), IsEmpty());
 }
 
-// The limits are made small; without a stall limit, the slow body would fail on the first.
+// In real time, which the system's waits keep. Without a stall limit, the slow body would fail on
+// the first limit; it takes twice as long, however fast the machine.
 TEST_F(Downloads, LastAsLongAsTheBodyKeepsComingButNoLongerThanItStalls) {
-  const std::string small = varied_content(150);
+  using namespace std::chrono_literals;
+  using std::chrono::steady_clock;
+  constexpr int kSize = 150;
+  const std::string small = varied_content(kSize);
   remote.put("a", small);
-  DavClient patient = must(DavClient::create(
-      account_on(server), kAgent, clock,
-      {.head = std::chrono::milliseconds(300), .stall = std::chrono::milliseconds(700)}));
+  const DownloadLimits limits{.head = 2s, .stall = 2s};
+  DavClient patient = must(DavClient::create(account_on(server), kAgent, clock, limits));
   const auto fetch = [&] {
     return patient.download(patient.file_url("a"), {local.at("f"), {}, {}, small.size()});
   };
-  server.inject({"GET"}, Fault::trickle_body(std::chrono::milliseconds(10)).once());
-  const auto start = std::chrono::steady_clock::now();
+  server.inject({"GET"}, Fault::trickle_body(2 * limits.head / kSize + 1ms).once());
+  const auto start = steady_clock::now();
   must(fetch());
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_GT(steady_clock::now() - start, 2 * limits.head);
   EXPECT_EQ(local.read("f"), small);
   local.remove("f");
 
   const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(5));
-  const auto stalled = std::chrono::steady_clock::now();
+  const auto stalled = steady_clock::now();
   EXPECT_EQ(must_fail_as<EngineError::Network>(fetch()).source.kind,
             platform::HttpError::Kind::Timeout);
-  EXPECT_LT(std::chrono::steady_clock::now() - stalled, std::chrono::seconds(30));
+  EXPECT_GE(steady_clock::now() - stalled, limits.stall - 50ms);
   EXPECT_THAT(local.snapshot(), IsEmpty());
   stall.clear();
 }

@@ -3,14 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <thread>
 
 #include "base/src/overloaded.h"
 #include "devserver/src/dav/multistatus.h"
 #include "engine/tests/protected_folder.h"
-#include "platform/src/system/watcher.h"
 #include "tests/support/log_capture.h"
 
 namespace nimbrale {
@@ -331,24 +328,19 @@ TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
 }
 
 TEST_F(Loop, SendsWhatHasComeAtLeastEveryHalfMinuteWhileChangesKeepComing) {
-  std::atomic<int> seen = 0;
-  const auto watcher = must(platform::create_watcher([&](const platform::Path&) { ++seen; }));
-  must(watcher->watch(disk.at("Docs")));
   tick_after(0s);
 
-  // Moved in whole, so that each file is one event. The loop's watcher learns of it when ours does,
-  // and its thread is given a moment to pass it on.
+  // Moved in whole, so that each file is one event. The clock waits for the loop's watcher, which
+  // tells on a thread of its own.
   std::set<std::string> written;
   std::optional<Clock::Instant> first_unseen;
   int passes = 0;
   for (int second = 0; second < 70; second += 2) {
     if (second < 60) {
       const std::string name = fmt::format("f{:02}", second);
-      const int before = seen;
       disk.write("entrant", name);
       disk.rename("entrant", local(name));
-      ASSERT_TRUE(eventually([&] { return seen > before; }));
-      std::this_thread::sleep_for(20ms);
+      ASSERT_TRUE(eventually([&] { return loop.has_untaken_changes(); }));
       written.insert(name);
       if (!first_unseen) first_unseen = clock.monotonic();
     }

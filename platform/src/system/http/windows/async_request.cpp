@@ -43,6 +43,11 @@ class AsyncRequest::Mailbox : public std::enable_shared_from_this<Mailbox> {
       if (time_left == 0) return fail(DWORD{ERROR_WINHTTP_TIMEOUT});
       changed_.wait_for(state.hold(), std::chrono::milliseconds(time_left));
     }
+    // WinHTTP's own limits, met a little later, end in codes of their own (Wine's is a socket's);
+    // once the request's time is up, that is what ended it.
+    if (!*state->outcome && milliseconds_until(deadline) == 0) {
+      return fail(DWORD{ERROR_WINHTTP_TIMEOUT});
+    }
     return *state->outcome;
   }
 

@@ -5,6 +5,7 @@
 #include "platform/src/system/http/windows/session.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "platform/src/system/http/transport.h"
@@ -35,13 +36,16 @@ void ask_for_keep_alive(const InternetHandle& session) {
 }
 
 /// Left alone, WinHTTP gives up on a silent server after 30 s, and on an answer's head after 90 s.
-/// With a stall limit, its own limits are a little longer, so that the request's is the one met.
+/// Its own limits are set a little longer than the request's, so that the request's is the one met.
 WinHttpResult<void> set_time_limits(const InternetHandle& request, const PreparedRequest& limits) {
+  constexpr int kLater = in_milliseconds(std::chrono::seconds(1));
   const int connecting = in_milliseconds(kConnectLimit);
-  int whole = std::max(milliseconds_until(limits.deadline), 1);  // 0 would mean for ever.
+  int request_limit = milliseconds_until(limits.deadline);
   if (limits.stall_limit) {
-    whole = std::max(whole, in_milliseconds(*limits.stall_limit + std::chrono::seconds(1)));
+    request_limit = std::max(request_limit, in_milliseconds(*limits.stall_limit));
   }
+  // Never 0, which would mean for ever.
+  const int whole = std::min(request_limit, std::numeric_limits<int>::max() - kLater) + kLater;
   TRY(check(WinHttpSetTimeouts(request.get(), connecting, connecting, whole, whole)));
   return set_option(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(whole));
 }
