@@ -34,7 +34,9 @@ void Backend::start_watchdog() {
 
 UiState Backend::state() { return build_state(*parts_); }
 
-TextResult<Json> Backend::handle(const Request& request) { return dispatch(*parts_, request); }
+TextResult<Json> Backend::handle(const Request& request, const std::stop_token& caller_gone) {
+  return dispatch(*parts_, request, caller_gone);
+}
 
 void Backend::shut_down() {
   parts_->context.workers.request_stop();

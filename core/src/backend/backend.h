@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "base/src/clock.h"
@@ -45,8 +46,9 @@ class Backend {
   /// Never fails and never waits for the network.
   [[nodiscard]] UiState state();
 
-  /// Carries out one user action, however long it takes. The error is ready to be shown.
-  TextResult<Json> handle(const Request& request);
+  /// Carries out one user action, however long it takes. The error is ready to be shown. Once
+  /// `caller_gone` is requested, a restore under way ends, as nobody waits for its answer.
+  TextResult<Json> handle(const Request& request, const std::stop_token& caller_gone = {});
 
   /// Ends every thread for good and waits for them, requests in flight to the server included.
   /// For a host whose clock or data folder is about to go; a process that exits need not.

@@ -11,6 +11,7 @@ using Answer = TextResult<Json>;
 
 struct Dispatcher {
   BackendParts& parts;
+  const std::stop_token& caller_gone;
 
   Answer operator()(const Request::State&) const { return ui_state_value(build_state(parts)); }
 
@@ -60,7 +61,7 @@ struct Dispatcher {
   }
 
   Answer operator()(const Request::Restore& request) const {
-    return parts.folders.restore(request).and_then(restored_value);
+    return parts.folders.restore(request, caller_gone).and_then(restored_value);
   }
 
   Answer operator()(const Request::Versions& request) const {
@@ -68,7 +69,7 @@ struct Dispatcher {
   }
 
   Answer operator()(const Request::RestoreVersion& request) const {
-    return parts.folders.restore_version(request).and_then(path_value);
+    return parts.folders.restore_version(request, caller_gone).and_then(path_value);
   }
 
   Answer operator()(const Request::Trash& request) const {
@@ -76,14 +77,15 @@ struct Dispatcher {
   }
 
   Answer operator()(const Request::Undelete& request) const {
-    return parts.folders.undelete(request).and_then(restored_value);
+    return parts.folders.undelete(request, caller_gone).and_then(restored_value);
   }
 };
 
 }  // namespace
 
-TextResult<Json> dispatch(BackendParts& parts, const Request& request) {
-  return std::visit(Dispatcher{parts}, request.action);
+TextResult<Json> dispatch(BackendParts& parts, const Request& request,
+                          const std::stop_token& caller_gone) {
+  return std::visit(Dispatcher{parts, caller_gone}, request.action);
 }
 
 }  // namespace nimbrale

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stop_token>
 
 #include "base/src/text.h"
 #include "base/src/unicode.h"
@@ -12,6 +13,26 @@
 
 namespace nimbrale {
 namespace {
+
+// Requested as soon as either of two others is: a restore ends for the session's sake or because
+// its caller has gone.
+class EitherStop {
+ public:
+  EitherStop(const std::stop_token& one, const std::stop_token& other)
+      : from_one_(one, Forward{source_}), from_other_(other, Forward{source_}) {}
+
+  [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
+
+ private:
+  struct Forward {
+    std::stop_source& source;
+    void operator()() const { source.request_stop(); }
+  };
+
+  std::stop_source source_;
+  std::stop_callback<Forward> from_one_;
+  std::stop_callback<Forward> from_other_;
+};
 
 // As given, and as resolved: a link or another letter case may lead there too.
 bool lies_inside(const platform::Path& path, const platform::Path& ancestor) {
@@ -173,15 +194,17 @@ TextResult<std::vector<TrashItem>> FolderRequests::trash(const Request::Trash& r
                    [](Engine& engine, const Folder& folder) { return engine.trash(folder); });
 }
 
-TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
+TextResult<Restored> FolderRequests::restore(const Request::Restore& request,
+                                             const std::stop_token& caller_gone) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
+    const EitherStop stop(session_.interruption(), caller_gone);
     const Placing placing =
         TRY(place_restore(engine, folder, request.rel, TRY(restore_target(folder, request))));
     std::optional<EngineRunner::RestoreInPlace> into;
     if (placing.into) into.emplace(runner_, *placing.into);
     RestoreReport report =
         TRY(engine
-                .restore(folder, request.rel, placing.target, session_.interruption(),
+                .restore(folder, request.rel, placing.target, stop.token(),
                          progress_into(context_.live, placing))
                 .map_error([&](const EngineError& error) {
                   return restore_failure(engine, folder, request.rel, placing, error);
@@ -191,8 +214,10 @@ TextResult<Restored> FolderRequests::restore(const Request::Restore& request) {
   return in_folder(session_, request.id, request.rel, work);
 }
 
-TextResult<platform::Path> FolderRequests::restore_version(const Request::RestoreVersion& request) {
+TextResult<platform::Path> FolderRequests::restore_version(const Request::RestoreVersion& request,
+                                                           const std::stop_token& caller_gone) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<platform::Path> {
+    const EitherStop stop(session_.interruption(), caller_gone);
     const Placing placing = TRY(place_restore(engine, folder, request.rel, request.dest));
     std::optional<EngineRunner::RestoreInPlace> into;
     if (placing.into) {
@@ -200,8 +225,7 @@ TextResult<platform::Path> FolderRequests::restore_version(const Request::Restor
       context_.live.note_restore(*placing.into, {request.rel, 0, 1});
     }
     return engine
-        .restore_version(folder, request.rel, request.version, placing.target,
-                         session_.interruption())
+        .restore_version(folder, request.rel, request.version, placing.target, stop.token())
         .map_error([&](const EngineError& error) {
           return restore_failure(engine, folder, request.rel, placing, error);
         });
@@ -209,14 +233,16 @@ TextResult<platform::Path> FolderRequests::restore_version(const Request::Restor
   return in_folder(session_, request.id, request.rel, work);
 }
 
-TextResult<Restored> FolderRequests::undelete(const Request::Undelete& request) {
+TextResult<Restored> FolderRequests::undelete(const Request::Undelete& request,
+                                              const std::stop_token& caller_gone) {
   const auto work = [&](Engine& engine, const Folder& folder) -> EngineResult<Restored> {
+    const EitherStop stop(session_.interruption(), caller_gone);
     const Placing placing = TRY(place_restore(engine, folder, request.rel, request.dest));
     std::optional<EngineRunner::RestoreInPlace> into;
     if (placing.into) into.emplace(runner_, *placing.into);
     RestoreReport report =
         TRY(engine
-                .undelete(folder, request.item, placing.target, session_.interruption(),
+                .undelete(folder, request.item, placing.target, stop.token(),
                           progress_into(context_.live, placing))
                 .map_error([&](const EngineError& error) {
                   return restore_failure(engine, folder, request.rel, placing, error);

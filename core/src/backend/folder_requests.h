@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <vector>
 
 #include "core/src/api/answers.h"
@@ -24,9 +25,13 @@ class FolderRequests {
   TextResult<std::vector<VersionItem>> versions(const Request::Versions& request);
   TextResult<std::vector<TrashItem>> trash(const Request::Trash& request);
 
-  TextResult<Restored> restore(const Request::Restore& request);
-  TextResult<platform::Path> restore_version(const Request::RestoreVersion& request);
-  TextResult<Restored> undelete(const Request::Undelete& request);
+  /// A restore ends with `Cancelled` once the session is interrupted or `caller_gone` is requested.
+  TextResult<Restored> restore(const Request::Restore& request,
+                               const std::stop_token& caller_gone = {});
+  TextResult<platform::Path> restore_version(const Request::RestoreVersion& request,
+                                             const std::stop_token& caller_gone = {});
+  TextResult<Restored> undelete(const Request::Undelete& request,
+                                const std::stop_token& caller_gone = {});
 
  private:
   [[nodiscard]] TextResult<void> check_choice(const platform::Path& path) const;

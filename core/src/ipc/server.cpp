@@ -71,7 +71,7 @@ bool is_quick(const Request& request) {
 }  // namespace
 
 struct Server::Parts {
-  Parts(Handler handler, std::chrono::milliseconds patience, Clock& clock)
+  Parts(CancellableHandler handler, std::chrono::milliseconds patience, Clock& clock)
       : handler(std::move(handler)), patience(patience), clock(clock) {}
 
   TextResult<void> open() {
@@ -103,14 +103,19 @@ struct Server::Parts {
       return answer(std::move(reply),
                     fail("le service Nimbrale est occupé, nouvel essai plus tard"));
     }
-    reply.when_abandoned([ticket] { ticket->caller_left(); });
+    const auto gone = std::make_shared<std::stop_source>();
+    reply.when_abandoned([ticket, gone] {
+      ticket->caller_left();
+      gone->request_stop();
+    });
     // Without a thread, the connection is closed unanswered.
     const auto slot = std::make_shared<ReplySlot>(std::move(reply));
-    const auto started = workers.start("commande", [this, slot, ticket, request = envelope->req] {
-      const ScopeExit done([&] { ticket->done(); });
-      ReplySlot mine = std::move(*slot);
-      answer(std::move(mine), handler(request));
-    });
+    const auto started =
+        workers.start("commande", [this, slot, ticket, gone, request = envelope->req] {
+          const ScopeExit done([&] { ticket->done(); });
+          ReplySlot mine = std::move(*slot);
+          answer(std::move(mine), handler(request, gone->get_token()));
+        });
     if (!started) {
       ticket->done();
       kLog.debug("commande locale interrompue : {}", started.error());
@@ -121,7 +126,7 @@ struct Server::Parts {
     std::move(reply).send(reply_text(value) + '\n');
   }
 
-  const Handler handler;
+  const CancellableHandler handler;
   const std::chrono::milliseconds patience;
   Clock& clock;
   const std::string token = platform::random_hex(kTokenBytes);
@@ -138,11 +143,22 @@ void Server::shut_down() {
 
 TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform::Path& data_dir) {
   return start_server(
-      [backend = std::move(backend)](const Request& request) { return backend->handle(request); },
+      [backend = std::move(backend)](const Request& request, const std::stop_token& caller_gone) {
+        return backend->handle(request, caller_gone);
+      },
       data_dir);
 }
 
 TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
+                                std::chrono::milliseconds patience, Clock& clock) {
+  return start_server(
+      [handler = std::move(handler)](const Request& request, const std::stop_token&) {
+        return handler(request);
+      },
+      data_dir, patience, clock);
+}
+
+TextResult<Server> start_server(CancellableHandler handler, const platform::Path& data_dir,
                                 std::chrono::milliseconds patience, Clock& clock) {
   const auto parts = std::make_shared<Server::Parts>(std::move(handler), patience, clock);
   parts->workers.set_owner(parts);

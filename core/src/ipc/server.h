@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "base/src/clock.h"
 #include "core/src/backend/backend.h"
@@ -15,6 +16,10 @@ namespace nimbrale::ipc {
 
 /// Called on a thread of its own for each request that carries the right token.
 using Handler = std::function<Reply(const Request&)>;
+
+/// The same, told through `caller_gone` when the caller closes its connection before the reply:
+/// nobody will read the reply any more.
+using CancellableHandler = std::function<Reply(const Request&, const std::stop_token& caller_gone)>;
 
 /// A running channel. Dropping this handle leaves it running until the process ends.
 class Server {
@@ -36,6 +41,9 @@ TextResult<Server> start_server(std::shared_ptr<Backend> backend, const platform
 /// A peer has `patience` to send its request, and as long again to take the reply. A few seconds
 /// are plenty on this machine, and a connection that says nothing costs the service meanwhile.
 /// The clock tells how long each connection has had.
+TextResult<Server> start_server(CancellableHandler handler, const platform::Path& data_dir,
+                                std::chrono::milliseconds patience = std::chrono::seconds(5),
+                                Clock& clock = system_clock());
 TextResult<Server> start_server(Handler handler, const platform::Path& data_dir,
                                 std::chrono::milliseconds patience = std::chrono::seconds(5),
                                 Clock& clock = system_clock());

@@ -1,3 +1,5 @@
+#include <future>
+
 #include "core/src/ipc/records.h"
 #include "core/src/ipc/socket.h"
 #include "core/tests/support/backend_fixture.h"
@@ -22,18 +24,21 @@ class BusyService : public BackendFixture {
     const auto endpoint =
         must(ipc::read_endpoint(must(platform::read_file(ipc::endpoint_path(data_dir_)))));
     port_ = endpoint.port;
-    listing_ = must(ipc::envelope_text({endpoint.token, Request::ListRemote{docs_, ""}})) + "\n";
+    token_ = endpoint.token;
   }
 
-  ipc::Connection ask_for_listing() {
+  /// On a connection of the test's own, which it may close before the answer.
+  ipc::Connection send(const Request& request) {
     ipc::Connection caller = must(ipc::Connection::open(port_, kLongEnough));
-    must(caller.write_all(listing_, kLongEnough));
+    must(caller.write_all(must(ipc::envelope_text({token_, request})) + "\n", kLongEnough));
     return caller;
   }
 
+  ipc::Connection ask_for_listing() { return send(Request::ListRemote{docs_, ""}); }
+
   FolderId docs_;
   std::uint16_t port_ = 0;
-  std::string listing_;
+  std::string token_;
 };
 
 TEST_F(BusyService, AnswersTheStateWhileListingsWaitForAStalledServer) {
@@ -58,6 +63,28 @@ TEST_F(BusyService, AnswersTheStateWhileListingsWaitForAStalledServer) {
   callers.clear();
   EXPECT_TRUE(eventually([&] { return answer_at_once().empty(); }));
   stall.clear();
+}
+
+// A window that gives up on a restore must not leave the download holding the session, with the
+// window's next listing waiting behind it.
+TEST_F(BusyService, ARestoreWhoseCallerLeavesEndsAndLeavesNothing) {
+  // 200 s of body at its pace.
+  server_.device().put("Sauvegardes PC/Accueil/Docs/lent.bin", std::string(20'000, 'x'));
+  const auto trickle = server_.inject({"GET", "lent.bin"}, Fault::trickle_body(10ms));
+  {
+    const ipc::Connection caller = send(Request::Restore{docs_, "lent.bin", dir_.at("D")});
+    ASSERT_TRUE(trickle.wait_for_hits());
+  }
+  auto listing = std::async(std::launch::async, [&] {
+    return ask(Request::ListRemote{docs_, ""});
+  });
+  const bool answered = listing.wait_for(30s) == std::future_status::ready;
+  trickle.clear();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(listing.get());
+  if (dir_.exists("D")) {
+    EXPECT_THAT(dir_.snapshot("D"), testing::IsEmpty());
+  }
 }
 
 }  // namespace
