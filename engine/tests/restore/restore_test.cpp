@@ -146,6 +146,7 @@ TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
 TEST_F(FailedRestore, KeepsAWholeFolderThatTheServerDidNotList) {
   write_many("f", 40);
   for (int n = 0; n < 10; ++n) write(fmt::format("Clients/sous/c{}.txt", n), "client");
+  write("Clients.txt", "à côté");
   sync();
   remove("Clients");
   for (const char* listing : {"Clients", "Clients/sous"}) {
@@ -157,6 +158,8 @@ TEST_F(FailedRestore, KeepsAWholeFolderThatTheServerDidNotList) {
 
     EXPECT_EQ(sync().deleted, 0U);
     EXPECT_EQ(must(engine.index.unrestored_items(id)), RelSet{"Clients"});
+    // Counted as the files that the user lost there, not as one.
+    EXPECT_EQ(unrestored(), 10);
   }
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(must(restore("Clients")).files, 10U);
