@@ -192,7 +192,7 @@ TEST_P(Killed, DuringARestoreOfADeletedFolder) {
   const Request restore = Request::Restore{folder.id, "Clients"};
   const auto stall =
       server.inject({"GET", "/Clients/c"}, Fault::stall().skipping(1 + below(7)).once());
-  auto answer = std::async([&] { return ipc::call(service.data_dir(), restore); });
+  auto answer = std::async([&] { return ipc::call(service.data_dir(), restore, system_clock()); });
   ASSERT_TRUE(stall.wait_for_hits());
   service.kill();
   EXPECT_FALSE(answer.get());
