@@ -117,6 +117,7 @@ class Index {
                                     const std::vector<std::string>& items);
   EngineResult<void> forget_unrestored(FolderId id, std::string_view rel);
   EngineResult<RelSet> unrestored_items(FolderId id);
+  /// In files: an item counts for the files that the index holds at or below it, and at least one.
   EngineResult<std::int64_t> unrestored_count(FolderId id);
 
   /// The targets of the downloads under way, or cut by a crash: beside each may lie the temporary

@@ -31,8 +31,20 @@ EngineResult<RelSet> Index::unrestored_items(FolderId id) {
   return items;
 }
 
+// A folder whose listing never came is as many files as the index knew in it: the user lost those.
+// Each item's files are one range of the key, so that a long list stays cheap to count.
 EngineResult<std::int64_t> Index::unrestored_count(FolderId id) {
-  return conn_.integer("SELECT COUNT(*) FROM unrestored WHERE folder_id=?1", {id});
+  return conn_.integer(R"sql(
+SELECT COALESCE(SUM(MAX(1, CASE WHEN u.rel = '' THEN (
+  SELECT COUNT(*) FROM entries e WHERE e.folder_id = u.folder_id AND e.is_dir = 0
+) ELSE (
+  SELECT COUNT(*) FROM entries e
+  WHERE e.folder_id = u.folder_id AND e.rel >= u.rel AND e.rel < u.rel || '0' AND e.is_dir = 0
+    AND (e.rel = u.rel OR substr(e.rel, length(u.rel) + 1, 1) = '/')
+) END)), 0)
+FROM unrestored u WHERE u.folder_id = ?1
+)sql",
+                       {id});
 }
 
 }  // namespace nimbrale

@@ -12,11 +12,18 @@ EngineError not_on_server(std::string_view rel) {
   return EngineError::Other{fmt::format("« {} » n'existe pas sur Nimbrale", rel)};
 }
 
-EngineResult<DavEntry> find_remote(DavClient& cloud, const Folder& folder, std::string_view rel) {
+EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
+                                                     std::string_view rel) {
   TRY(check_rel(rel));
   auto found = TRY(cloud.propfind(cloud.file_url(join_rel(folder.remote_path, rel)), Depth::Item));
-  if (!found || found->empty()) return fail(not_on_server(rel));
+  if (!found || found->empty()) return std::nullopt;
   return std::move(found->front());
+}
+
+EngineResult<DavEntry> find_remote(DavClient& cloud, const Folder& folder, std::string_view rel) {
+  auto found = TRY(look_up_remote(cloud, folder, rel));
+  if (!found) return fail(not_on_server(rel));
+  return std::move(*found);
 }
 
 EngineResult<std::vector<DavEntry>> list_file_versions(DavClient& cloud, const Folder& folder,

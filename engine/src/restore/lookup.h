@@ -13,6 +13,10 @@ namespace nimbrale {
 
 EngineError not_on_server(std::string_view rel);
 
+/// The current copy of a file or folder, if the server has one.
+EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
+                                                     std::string_view rel);
+
 /// The current copy of a file or folder.
 EngineResult<DavEntry> find_remote(DavClient& cloud, const Folder& folder, std::string_view rel);
 

@@ -41,8 +41,14 @@ EngineResult<RestoreReport> Engine::restore(const Folder& folder, std::string_vi
   clear_unfinished_downloads(*this);
   Restorer restorer(*this, folder, rel, dest, observer);
   TRY(restorer.check_name());
-  const DavEntry item = TRY(find_remote(cloud, folder, rel));
-  return restorer.restore_item(item, stop);
+  // A lookup that fails says nothing of whether the item is still there to come back.
+  TRY(restorer.begin());
+  const auto item = TRY(look_up_remote(cloud, folder, rel));
+  if (!item) {
+    TRY(restorer.nothing_to_bring());
+    return fail(not_on_server(rel));
+  }
+  return restorer.restore_item(*item, stop);
 }
 
 EngineResult<platform::Path> Engine::restore_version(const Folder& folder, std::string_view rel,

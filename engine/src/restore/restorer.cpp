@@ -87,12 +87,14 @@ EngineResult<void> Restorer::check_name() {
   return {};
 }
 
+EngineResult<void> Restorer::begin() { return expect({rel_}); }
+
+EngineResult<void> Restorer::nothing_to_bring() { return expect({}); }
+
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
   stop_ = stop;
   TRY(hold_deletions_of_lost_folder());
-  // Before the walk: a restore that is cut even then has set out to bring the whole item back.
-  TRY(expect({rel_}));
   if (!item.is_dir) expected_ = 1;
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
   report_progress("");

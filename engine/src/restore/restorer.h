@@ -20,6 +20,13 @@ class Restorer {
   /// Refuses an item that has no place on this disk, before anything is asked of the server.
   EngineResult<void> check_name();
 
+  /// Before the server is asked anything: from here on, a restore that is cut or fails has set out
+  /// to bring the whole item back.
+  EngineResult<void> begin();
+
+  /// The server has no such item, so nothing is on its way back.
+  EngineResult<void> nothing_to_bring();
+
   /// The current copy of a file, or of a folder with all that it holds.
   EngineResult<RestoreReport> restore_item(const DavEntry& item, const std::stop_token& stop);
 

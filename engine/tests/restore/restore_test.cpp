@@ -142,21 +142,30 @@ TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
   EXPECT_EQ(sync().state, FolderState::Ok);
 }
 
-// Cut before the walk of the server has told which files there are.
-TEST_F(FailedRestore, KeepsAWholeFolderWhoseListingFailed) {
+// Cut before the server has told which files there are: at the lookup of the item, or its walk.
+TEST_F(FailedRestore, KeepsAWholeFolderThatTheServerDidNotList) {
   write_many("f", 40);
   for (int n = 0; n < 10; ++n) write(fmt::format("Clients/sous/c{}.txt", n), "client");
+  write("Clients.txt", "à côté");
   sync();
   remove("Clients");
-  server.inject({"PROPFIND", "Clients/sous"}, Fault::status(503));
+  for (const char* listing : {"Clients", "Clients/sous"}) {
+    SCOPED_TRACE(listing);
+    server.inject({"PROPFIND", listing}, Fault::status(503));
 
-  EXPECT_FALSE(restore("Clients"));
-  server.clear_faults();
+    EXPECT_FALSE(restore("Clients"));
+    server.clear_faults();
 
-  EXPECT_EQ(sync().deleted, 0U);
-  EXPECT_EQ(must(engine.index.unrestored_items(id)), RelSet{"Clients"});
+    EXPECT_EQ(sync().deleted, 0U);
+    EXPECT_EQ(must(engine.index.unrestored_items(id)), RelSet{"Clients"});
+    // Counted as the files that the user lost there, not as one.
+    EXPECT_EQ(unrestored(), 10);
+  }
+  EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(must(restore("Clients")).files, 10U);
   EXPECT_EQ(sync().state, FolderState::Ok);
+  EXPECT_EQ(must_fail(restore("absent")).text(), "« absent » n'existe pas sur Nimbrale");
+  EXPECT_EQ(unrestored(), 0);
 }
 
 TEST_F(Restoring, LetsNoPassDuringTheDownloadDeleteTheFile) {
