@@ -619,7 +619,14 @@ function unrestoredNotice({ id, unrestored: n }) {
       "La restauration a été interrompue avant sa fin. Rien n'a été supprimé sur Nimbrale : " +
       `${n > 1 ? "ils y restent" : "il y reste"}.`,
     hint: "Relancez la restauration : seuls les fichiers manquants seront récupérés.",
-    buttons: [button("Relancer la restauration", SMALL_PRIMARY, { act: "restore", id })],
+    buttons: [
+      button("Relancer la restauration", SMALL_PRIMARY, { act: "restore", id }),
+      button(n > 1 ? "Ne pas les restaurer" : "Ne pas le restaurer", SMALL, {
+        act: "forget-unrestored",
+        id,
+        n,
+      }),
+    ],
   });
 }
 
@@ -733,6 +740,20 @@ async function confirmDeletions({ id, name }, count, revision) {
     return confirmDeletions({ id, name }, now.pending_deletions, now.held_revision);
   }
   await call("confirm_deletions", { id, count, revision });
+  await refresh();
+}
+
+async function forgetUnrestored({ id }, n) {
+  const [them, deleted] = n > 1 ? ["les", "supprimés"] : ["le", "supprimé"];
+  const confirmed = await confirmBox(
+    n > 1 ? `Ne pas restaurer ces ${plural(n, "fichier")} ?` : "Ne pas restaurer ce fichier ?",
+    `La prochaine synchronisation ${them} considérera comme ${deleted} de ${pc()} et ${them} ` +
+      `placera dans la corbeille Nimbrale, d'où vous pourrez encore ${them} récupérer.`,
+    `Ne pas ${them} restaurer`,
+    true,
+  );
+  if (!confirmed) return;
+  await call("forget_unrestored", { id });
   await refresh();
 }
 
@@ -1114,6 +1135,7 @@ const MAIN_ACTIONS = {
   remove: (control) => removeFolder(folderOf(control)),
   "confirm-del": (control) =>
     confirmDeletions(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
+  "forget-unrestored": (control) => forgetUnrestored(folderOf(control), Number(control.dataset.n)),
 };
 
 /** The generated buttons of the restore dialog, by `data-r`. */

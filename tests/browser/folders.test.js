@@ -275,6 +275,43 @@ pageTest("a confirmation answers the list that it showed", twoFolders, async (pa
 });
 
 pageTest(
+  "files that a restore left are given up only when confirmed",
+  connected(),
+  async (page, program) => {
+    for (const { n, label, title, text } of [
+      {
+        n: 907,
+        label: "Ne pas les restaurer",
+        title: "Ne pas restaurer ces 907 fichiers ?",
+        text:
+          "La prochaine synchronisation les considérera comme supprimés de ce PC et les placera " +
+          "dans la corbeille Nimbrale, d'où vous pourrez encore les récupérer.",
+      },
+      {
+        n: 1,
+        label: "Ne pas le restaurer",
+        title: "Ne pas restaurer ce fichier ?",
+        text:
+          "La prochaine synchronisation le considérera comme supprimé de ce PC et le placera " +
+          "dans la corbeille Nimbrale, d'où vous pourrez encore le récupérer.",
+      },
+    ]) {
+      await program.show(withFolder({ state: "partial", unrestored: n }));
+      await press(page, label, ".notice");
+      await sees(page, "#confirm :is(h2, p, .btn-danger)", title, text, label);
+      await press(page, "Annuler");
+      await program.received();
+
+      const { polls } = program;
+      await press(page, label, ".notice");
+      await press(page, label, "#confirm");
+      await program.received(["forget_unrestored", { id: 1 }]);
+      assert.equal(program.polls, polls + 1);
+    }
+  },
+);
+
+pageTest(
   "a folder being restored, or left half restored, says so",
   connected(),
   async (page, program) => {
@@ -311,7 +348,8 @@ pageTest(
       ".notice",
       "907 fichiers n'ont pas encore été restaurés. La restauration a été interrompue avant sa " +
         "fin. Rien n'a été supprimé sur Nimbrale : ils y restent. Relancez la restauration : " +
-        "seuls les fichiers manquants seront récupérés. Relancer la restauration",
+        "seuls les fichiers manquants seront récupérés. Relancer la restauration Ne pas les " +
+        "restaurer",
     );
     program.answers.list_remote = [];
     await press(page, "Relancer la restauration");

@@ -53,6 +53,7 @@ constexpr Command kCommands[] = {
     {"remove_folder", Runs::AsTask, send_for_folder<Request::RemoveFolder>},
     {"sync_now", Runs::AsTask, send<Request::SyncNow>},
     {"confirm_deletions", Runs::AsTask, confirm_deletions},
+    {"forget_unrestored", Runs::AsTask, send_for_folder<Request::ForgetUnrestored>},
     {"restart_engine", Runs::AsTask, send<Request::RestartEngine>},
     {"list_remote", Runs::AsTask, send_for_item<Request::ListRemote>},
     {"restore", Runs::AsTask, commands::restore},

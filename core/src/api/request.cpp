@@ -50,6 +50,10 @@ constexpr auto kForm<Request::ConfirmDeletions> = record<Request::ConfirmDeletio
     field<&Request::ConfirmDeletions::revision>("revision"));
 
 template <>
+constexpr auto kForm<Request::ForgetUnrestored> = record<Request::ForgetUnrestored>(
+    "forget_unrestored", field<&Request::ForgetUnrestored::id>("id"));
+
+template <>
 constexpr auto kForm<Request::RestartEngine> = record<Request::RestartEngine>("restart_engine");
 
 template <>

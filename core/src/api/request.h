@@ -35,6 +35,10 @@ struct Request {
     std::int64_t count;
     std::int64_t revision;
   };
+  /// What a cut restore left is to be taken, like any other missing file, for deleted.
+  struct ForgetUnrestored {
+    FolderId id;
+  };
   struct RestartEngine {};
   struct ListRemote {
     FolderId id;
@@ -65,9 +69,10 @@ struct Request {
     std::optional<platform::Path> dest;
   };
 
-  using Action = std::variant<State, LoginStart, LoginCancel, Logout, Reconnect, AddFolder,
-                              RemoveFolder, SyncNow, ConfirmDeletions, RestartEngine, ListRemote,
-                              Restore, Versions, RestoreVersion, Trash, Undelete>;
+  using Action =
+      std::variant<State, LoginStart, LoginCancel, Logout, Reconnect, AddFolder, RemoveFolder,
+                   SyncNow, ConfirmDeletions, ForgetUnrestored, RestartEngine, ListRemote, Restore,
+                   Versions, RestoreVersion, Trash, Undelete>;
 
   Request() = default;
   template <class Case, class = std::enable_if_t<std::is_constructible_v<Action, Case>>>

@@ -51,6 +51,11 @@ struct Dispatcher {
     return Json();
   }
 
+  Answer operator()(const Request::ForgetUnrestored& request) const {
+    TRY(parts.folders.forget_unrestored(request));
+    return Json();
+  }
+
   Answer operator()(const Request::RestartEngine&) const {
     parts.runner.restart();
     return Json();

@@ -176,6 +176,15 @@ TextResult<void> FolderRequests::confirm_deletions(const Request::ConfirmDeletio
   return {};
 }
 
+TextResult<void> FolderRequests::forget_unrestored(const Request::ForgetUnrestored& request) {
+  TRY(in_folder(session_, request.id, "", [](Engine& engine, const Folder& folder) {
+    return engine.index.write_under(folder,
+                                    [&] { return engine.index.forget_all_unrestored(folder.id); });
+  }));
+  runner_.wake();
+  return {};
+}
+
 TextResult<std::vector<RemoteItem>> FolderRequests::list_remote(
     const Request::ListRemote& request) {
   return in_folder(session_, request.id, request.rel, [&](Engine& engine, const Folder& folder) {

@@ -20,6 +20,7 @@ class FolderRequests {
   TextResult<Added> add(const Request::AddFolder& request);
   TextResult<void> remove(const Request::RemoveFolder& request);
   TextResult<void> confirm_deletions(const Request::ConfirmDeletions& request);
+  TextResult<void> forget_unrestored(const Request::ForgetUnrestored& request);
 
   TextResult<std::vector<RemoteItem>> list_remote(const Request::ListRemote& request);
   TextResult<std::vector<VersionItem>> versions(const Request::Versions& request);

@@ -37,7 +37,8 @@ TextResult<Endpoint> find_service(const platform::Path& service_dir) {
 
 bool is_answered_at_once(const Request& request) {
   return request.is<Request::State>() || request.is<Request::LoginCancel>() ||
-         request.is<Request::SyncNow>() || request.is<Request::ConfirmDeletions>();
+         request.is<Request::SyncNow>() || request.is<Request::ConfirmDeletions>() ||
+         request.is<Request::ForgetUnrestored>();
 }
 
 Reply decode_reply(std::string_view line) {

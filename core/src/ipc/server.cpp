@@ -65,7 +65,7 @@ class Pool {
 bool is_quick(const Request& request) {
   return request.is<Request::State>() || request.is<Request::SyncNow>() ||
          request.is<Request::LoginCancel>() || request.is<Request::ConfirmDeletions>() ||
-         request.is<Request::Logout>();
+         request.is<Request::ForgetUnrestored>() || request.is<Request::Logout>();
 }
 
 }  // namespace

@@ -306,6 +306,54 @@ TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
 }
 
+// What the user gives up of a cut restore is then weighed as any other missing file.
+class ForgottenRestore : public RestoreInPlace {
+ protected:
+  // The restore of "Clients" fails at its second file. Answers the folder and how many stayed.
+  std::pair<FolderId, std::int64_t> cut_restore(int others, int clients) {
+    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+    for (int n = 0; n < clients; ++n) write(fmt::format("Docs/Clients/c{}.txt", n), "client");
+    log_in();
+    const FolderId id = protect();
+    dir_.remove("Docs/Clients");
+    server_.inject({"GET", "Clients/c1.txt"}, Fault::status(500));
+    must_fail(ask(Request::Restore{id, "Clients", {}}));
+    server_.clear_faults();
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.state == FolderState::Partial && !card.busy && card.unrestored > 0;
+    });
+    EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+    server_.clear_requests();
+    return {id, state().folders.at(0).unrestored};
+  }
+};
+
+TEST_F(ForgottenRestore, TheNextPassDeletesWhatTheUserGaveUp) {
+  const auto [id, left] = cut_restore(40, 10);
+  EXPECT_EQ(left, 9);
+  must(ask(Request::ForgetUnrestored{id}));
+  run_until(
+      [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
+  EXPECT_THAT(server_.requests({"PUT"}), IsEmpty());
+}
+
+TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
+  const auto [id, left] = cut_restore(4, 30);
+  EXPECT_EQ(left, 29);
+  must(ask(Request::ForgetUnrestored{id}));
+  run_until([&] { return state().folders.at(0).state == FolderState::ConfirmDeletions; });
+  const FolderView card = state().folders.at(0);
+  EXPECT_EQ(card.pending_deletions, left);
+  EXPECT_EQ(card.unrestored, 0);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+
+  must(ask(Request::ConfirmDeletions{id, card.pending_deletions, card.held_revision}));
+  run_until([&] { return state().folders.at(0).state == FolderState::Ok; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
+}
+
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
 TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");
@@ -372,6 +420,7 @@ TEST_F(FolderRequest, EveryRequestForARemovedFolderSaysSo) {
   for (const Request& request : std::vector<Request>{
            Request::RemoveFolder{id},
            Request::ConfirmDeletions{id},
+           Request::ForgetUnrestored{id},
            Request::ListRemote{id, ""},
            Request::Restore{id, "a.txt", {}},
            Request::Versions{id, "a.txt"},

@@ -28,6 +28,7 @@ TEST(ChannelRecords, EveryRequestHasOneTextInBothDirections) {
       {Request::SyncNow{}, R"({"cmd":"sync_now"})"},
       {Request::ConfirmDeletions{2, 20, 3},
        R"({"cmd":"confirm_deletions","count":20,"id":2,"revision":3})"},
+      {Request::ForgetUnrestored{2}, R"({"cmd":"forget_unrestored","id":2})"},
       {Request::RestartEngine{}, R"({"cmd":"restart_engine"})"},
       {Request::ListRemote{3, "r"}, R"({"cmd":"list_remote","id":3,"rel":"r"})"},
       {Request::Restore{4, "", {}}, R"({"cmd":"restore","dest":null,"id":4,"rel":""})"},
@@ -69,7 +70,8 @@ TEST(ChannelRecords, RefusesAnEnvelopeThatIsIncompleteOrAmbiguous) {
       {enveloped(R"({"cmd":"State"})"),
        "unknown variant `State`, expected one of `state`, `login_start`, `login_cancel`, `logout`, "
        "`reconnect`, `add_folder`, `remove_folder`, `sync_now`, `confirm_deletions`, "
-       "`restart_engine`, `list_remote`, `restore`, `versions`, `restore_version`, `trash`, "
+       "`forget_unrestored`, `restart_engine`, `list_remote`, `restore`, `versions`, "
+       "`restore_version`, `trash`, "
        "`undelete` at line 1"},
   };
   for (const auto& [text, fault] : cases) {

@@ -116,6 +116,7 @@ class Index {
   EngineResult<void> expect_restore(FolderId id, std::string_view item,
                                     const std::vector<std::string>& items);
   EngineResult<void> forget_unrestored(FolderId id, std::string_view rel);
+  EngineResult<void> forget_all_unrestored(FolderId id);
   EngineResult<RelSet> unrestored_items(FolderId id);
   /// In files: an item counts for the files that the index holds at or below it, and at least one.
   EngineResult<std::int64_t> unrestored_count(FolderId id);

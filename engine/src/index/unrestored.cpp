@@ -24,6 +24,10 @@ EngineResult<void> Index::forget_unrestored(FolderId id, std::string_view rel) {
   return conn_.execute("DELETE FROM unrestored WHERE folder_id=?1 AND rel=?2", {id, rel});
 }
 
+EngineResult<void> Index::forget_all_unrestored(FolderId id) {
+  return conn_.execute("DELETE FROM unrestored WHERE folder_id=?1", {id});
+}
+
 EngineResult<RelSet> Index::unrestored_items(FolderId id) {
   RelSet items;
   TRY(conn_.for_each_row("SELECT rel FROM unrestored WHERE folder_id=?1", {id},
