@@ -200,10 +200,14 @@ const SCREENS = {
     },
   ],
   unrestored: [
-    warning("907 fichiers à restaurer", "Une restauration de « Documents » a été interrompue.", {
-      kind: "serveur",
-      folders: [folder({ files: 93, state: "partial", unrestored: 907 })],
-    }),
+    warning(
+      "907 fichiers non restaurés",
+      "Leur copie reste sur Nimbrale : relancez la restauration dans « Documents ».",
+      {
+        kind: "serveur",
+        folders: [folder({ files: 93, state: "partial", unrestored: 907 })],
+      },
+    ),
   ],
   "trash-long": [
     healthy,
