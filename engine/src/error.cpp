@@ -69,6 +69,12 @@ std::string file_sentence(const platform::SystemError& error) {
       return "introuvable : déplacé ou supprimé pendant la sauvegarde";
     case Kind::PermissionDenied:
       return "accès refusé par Windows";
+    case Kind::Link:
+      return "un lien (raccourci système) se trouve à cette place : Nimbrale ne le suit pas";
+    case Kind::NotADirectory:
+      return "un fichier se trouve à la place d'un dossier";
+    case Kind::IsADirectory:
+      return "un dossier se trouve à la place d'un fichier";
     default:
       return error.code ? "erreur de fichier : " + error.text()
                         : "erreur de lecture ou d'écriture du fichier";

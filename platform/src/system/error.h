@@ -15,6 +15,9 @@ struct SystemError {
     AlreadyExists,
     InUse,  ///< Another program holds the file open or locked.
     NameTooLong,
+    Link,           ///< A link or junction stands where a plain item was expected.
+    NotADirectory,  ///< A file stands where a directory was expected.
+    IsADirectory,   ///< A directory stands where a file was expected.
     Other,
   };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/src/system/error.h"
+#include "platform/src/system/file_system.h"
 #include "platform/src/system/path.h"
 
 namespace nimbrale::platform {
@@ -35,6 +36,9 @@ class File {
   SystemResult<std::size_t> read(std::span<char> buffer);
   SystemResult<void> write_all(std::string_view bytes);
   SystemResult<void> seek(std::uint64_t offset);
+
+  /// What the open file is now: its type, size and time, whatever its name has become.
+  [[nodiscard]] SystemResult<FileInfo> info() const;
 
   /// Returns once the content is on the disk itself.
   SystemResult<void> flush_to_disk();
