@@ -87,7 +87,7 @@ class Preparation {
   // shows here. Fails, with the reason in `prepared_`, when the folder must go whole.
   SystemResult<void> move_out_foreign_entries() {
     const auto names = calls_.list(data_dir_);
-    if (!names) return give_up("liste illisible", names.error());
+    if (!names) return give_up("contenu illisible", names.error());
     for (const std::string& name : *names) {
       const auto facts = calls_.read_facts(data_dir_ / name);
       if (!facts && is_gone(facts.error())) continue;
@@ -101,17 +101,17 @@ class Preparation {
   SystemResult<void> move_out(const std::string& name) {
     auto item = calls_.hold(data_dir_ / name);
     if (!item && is_gone(item.error())) return {};
-    if (!item) return give_up(name, item.error());
+    if (!item) return give_up_on(name, item.error());
     const auto facts = (*item)->facts();
     if (facts && is_trusted(*facts, trust_)) return {};
 
     if (!prepared_.entries_folder) {
       const auto made = under_a_free_name(data_dir_, "écartés " + when_, calls_, calls_.create);
-      if (!made) return give_up(name, made.error());
+      if (!made) return give_up_on(name, made.error());
       prepared_.entries_folder = *made;
     }
     if (const auto moved = (*item)->rename_to(*prepared_.entries_folder / name); !moved) {
-      return give_up(name, moved.error());
+      return give_up_on(name, moved.error());
     }
     prepared_.entries_set_aside.push_back(
         {.name = name,
@@ -119,9 +119,13 @@ class Preparation {
     return {};
   }
 
-  SystemResult<void> give_up(const std::string& what, const SystemError& error) {
-    prepared_.entry_not_moved = what + " (" + error.text() + ")";
+  SystemResult<void> give_up(const std::string& why, const SystemError& error) {
+    prepared_.entry_not_moved = why + " (" + error.text() + ")";
     return fail(error);
+  }
+
+  SystemResult<void> give_up_on(const std::string& name, const SystemError& error) {
+    return give_up("« " + name + " », d'un autre utilisateur, impossible à écarter", error);
   }
 
   // Renamed through the handle, so that it is the item that was judged, and not what its maker may

@@ -35,8 +35,7 @@ void log_what_was_set_aside(const PreparedDataDir& prepared) {
               prepared.entries_folder->display());
   }
   if (prepared.entry_not_moved) {
-    kLog.warn("élément d'un autre utilisateur impossible à écarter seul : {}",
-              *prepared.entry_not_moved);
+    kLog.warn("dossier de données : {}, il est mis de côté en entier", *prepared.entry_not_moved);
   }
   if (prepared.set_aside) {
     kLog.warn(

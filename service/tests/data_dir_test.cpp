@@ -258,11 +258,13 @@ TEST(DataDir, AnItemMadeBeforeTheRightsTookHoldIsMovedOutToo) {
 
 // Rather than run with his item in it, the folder goes whole, as a folder of his would.
 TEST(DataDir, AFolderOfTheSystemGoesWholeWhenAnItemOfHisCannotBeMovedOut) {
+  const std::string not_moved =
+      "« intrus », d'un autre utilisateur, impossible à écarter (Accès refusé. (os error 5))";
   const std::pair<std::string, std::string> cases[] = {
-      {"list", "liste illisible (Accès refusé. (os error 5))"},
-      {"hold intrus", "intrus (Accès refusé. (os error 5))"},
-      {"create " + kEntriesFolder + " r1", "intrus (Accès refusé. (os error 5))"},
-      {"move intrus", "intrus (Accès refusé. (os error 5))"},
+      {"list", "contenu illisible (Accès refusé. (os error 5))"},
+      {"hold intrus", not_moved},
+      {"create " + kEntriesFolder + " r1", not_moved},
+      {"move intrus", not_moved},
   };
   for (const auto& [call, why] : cases) {
     Disk disk{.found = kSystems,
