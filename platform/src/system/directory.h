@@ -70,6 +70,10 @@ class Directory {
   struct Native;
   Directory(std::unique_ptr<Native> native, Path path);
 
+  /// The root of a volume or share, as it begins an absolute path; refuses the start of a relative
+  /// one ("", "C:").
+  static SystemResult<Directory> open_root(const Path& root);
+
   std::unique_ptr<Native> native_;
   Path path_;
 };

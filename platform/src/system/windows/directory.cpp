@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/src/system/directory_hook.h"
@@ -115,7 +116,7 @@ bool is_absolute_root(std::string_view root) {
                            root.starts_with(R"(\\)") || root.starts_with("//"));
 }
 
-SystemResult<Handle> open_root(const Path& root) {
+SystemResult<Handle> open_root_handle(const Path& root) {
   std::wstring name = extended_path(root);
   if (!name.ends_with(L'\\')) name += L'\\';
   Handle opened(CreateFileW(name.c_str(), kDirectoryAccess, kShareAll, nullptr, OPEN_EXISTING,
@@ -127,7 +128,10 @@ SystemResult<Handle> open_root(const Path& root) {
 }  // namespace
 
 struct Directory::Native {
+  explicit Native(Handle opened) : handle(std::move(opened)) {}
+
   Handle handle;
+  std::mutex listing;
 
   [[nodiscard]] HANDLE get() const { return handle.get(); }
 };
@@ -138,31 +142,18 @@ Directory::Directory(Directory&&) noexcept = default;
 Directory& Directory::operator=(Directory&&) noexcept = default;
 Directory::~Directory() = default;
 
-SystemResult<Directory> Directory::open(const Path& path) {
-  const std::string_view bytes = path.bytes();
-  const Path root(std::string(bytes.substr(0, path_syntax::root_length(bytes))));
-  const auto names = path.below(root);
-  if (!is_absolute_root(root.bytes()) || !names) {
-    return fail(SystemError::from_code(ERROR_BAD_PATHNAME));
-  }
-
-  Path reached = root;
-  directory_hook::before("open", reached);
-  Handle current = TRY(open_root(root));
-  for (const std::string_view name : *names) {
-    const std::wstring child = TRY(child_name(name));
-    directory_hook::before("open", reached, name);
-    current = TRY(open_child_directory(current.get(), child));
-    reached = reached / name;
-  }
-  return Directory(std::make_unique<Native>(Native{std::move(current)}), path);
+SystemResult<Directory> Directory::open_root(const Path& root) {
+  if (!is_absolute_root(root.bytes())) return fail(SystemError::from_code(ERROR_BAD_PATHNAME));
+  directory_hook::before("open", root);
+  Handle opened = TRY(open_root_handle(root));
+  return Directory(std::make_unique<Native>(std::move(opened)), root);
 }
 
 SystemResult<Directory> Directory::open_directory(std::string_view name) const {
   const std::wstring child = TRY(child_name(name));
   directory_hook::before("open_directory", path_, name);
   Handle opened = TRY(open_child_directory(native_->get(), child));
-  return Directory(std::make_unique<Native>(Native{std::move(opened)}), path_ / name);
+  return Directory(std::make_unique<Native>(std::move(opened)), path_ / name);
 }
 
 SystemResult<void> Directory::create_directory(std::string_view name) const {
@@ -174,11 +165,10 @@ SystemResult<void> Directory::create_directory(std::string_view name) const {
 
 SystemResult<void> Directory::list(const ChildVisitor& visit) const {
   directory_hook::before("list", path_);
-  // This directory opened again, with a listing of its own: the system keeps the position of a
-  // listing in the handle, which two listings at once would share.
-  const Handle own =
-      TRY(open_relative(native_->get(), {}, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE));
-  if (TRY(list_handle(own.get(), visit))) return {};
+  // From the start, whatever was listed before; one listing at a time, since the handle keeps the
+  // position of its listing.
+  const std::lock_guard listing(native_->listing);
+  if (TRY(list_handle(native_->get(), true, visit))) return {};
   return fail(SystemError::from_code(ERROR_NOT_SUPPORTED));
 }
 

@@ -31,9 +31,9 @@ class Reporter {
 /// As many records as one answer of a file server may hold.
 class Batch {
  public:
-  bool read_next(HANDLE directory) {
-    return GetFileInformationByHandleEx(directory, FileFullDirectoryInfo, bytes_.data(),
-                                        bytes_.size()) != FALSE;
+  bool read_next(HANDLE directory, bool restart = false) {
+    const auto kind = restart ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo;
+    return GetFileInformationByHandleEx(directory, kind, bytes_.data(), bytes_.size()) != FALSE;
   }
 
   void report_to(Reporter& reporter) const {
@@ -78,11 +78,11 @@ SystemResult<void> list_by_search(const Path& directory, Reporter& reporter) {
 
 }  // namespace
 
-SystemResult<bool> list_handle(HANDLE directory, const ChildVisitor& visit) {
+SystemResult<bool> list_handle(HANDLE directory, bool restart, const ChildVisitor& visit) {
   Reporter reporter(visit);
   // Not on the stack, since the visitor may list in turn.
   const auto batch = std::make_unique_for_overwrite<Batch>();
-  if (!batch->read_next(directory)) {
+  if (!batch->read_next(directory, restart)) {
     if (is_unsupported(GetLastError())) return false;
     TRY(check_empty());
     return true;
@@ -96,7 +96,7 @@ SystemResult<bool> list_handle(HANDLE directory, const ChildVisitor& visit) {
 
 SystemResult<void> list_directory(const Path& directory, const ChildVisitor& visit) {
   const Handle opened = TRY(open_existing(directory, FILE_LIST_DIRECTORY));
-  if (TRY(list_handle(opened.get(), visit))) return {};
+  if (TRY(list_handle(opened.get(), false, visit))) return {};
   Reporter reporter(visit);
   return list_by_search(directory, reporter);
 }

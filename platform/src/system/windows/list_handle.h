@@ -6,8 +6,9 @@
 
 namespace nimbrale::platform {
 
-/// Gives the children of a directory opened with FILE_LIST_DIRECTORY and not read before, as
-/// `list_directory` does. False, with nothing given, when its file system cannot list by handle.
-SystemResult<bool> list_handle(HANDLE directory, const ChildVisitor& visit);
+/// Gives the children of a directory opened with FILE_LIST_DIRECTORY as `list_directory` does,
+/// from the first one when `restart`, else from where the handle's last listing stopped. False,
+/// with nothing given, when its file system cannot list by handle.
+SystemResult<bool> list_handle(HANDLE directory, bool restart, const ChildVisitor& visit);
 
 }  // namespace nimbrale::platform
