@@ -42,7 +42,8 @@ class Directory {
   /// The child directory, made when nothing stands at the name.
   [[nodiscard]] SystemResult<Directory> open_or_create_directory(std::string_view name) const;
 
-  /// As `list_directory`.
+  /// As `list_directory`, from the first child at each call. Listings of one directory take turns:
+  /// its visitor must not list that same directory.
   [[nodiscard]] SystemResult<void> list(const ChildVisitor& visit) const;
 
   /// The child itself: a link is described, not followed.
