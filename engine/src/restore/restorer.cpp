@@ -9,7 +9,6 @@
 #include "engine/src/restore/lookup.h"
 #include "engine/src/restore/unfinished_downloads.h"
 #include "engine/src/scan/local_file.h"
-#include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 namespace {
@@ -65,12 +64,6 @@ EngineResult<Downloaded> download(Engine& engine, std::string_view rel, const Da
   return download_remembered(engine, engine.cloud.href_url(entry.href), target);
 }
 
-bool is_missing_or_empty(const Path& directory) {
-  bool found = false;
-  platform::list_directory(directory, [&](std::string_view, const auto&) { found = true; });
-  return !found;
-}
-
 // As the scan would name it, whatever way the request spelled it.
 std::string canonical_rel(std::string_view rel) {
   std::string canonical;
@@ -101,8 +94,8 @@ EngineResult<void> Restorer::nothing_to_bring() { return expect({}); }
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
   stop_ = stop;
-  TRY(hold_deletions_of_lost_folder());
   TRY(targets_.open_root());
+  TRY(hold_deletions_of_lost_folder());
   if (!item.is_dir) expected_ = 1;
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
   report_progress("");
@@ -111,8 +104,8 @@ EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
 
 EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std::stop_token& stop) {
   stop_ = stop;
-  TRY(hold_deletions_of_lost_folder());
   TRY(targets_.open_root());
+  TRY(hold_deletions_of_lost_folder());
   const Place place = TRY(targets_.place_of(""));
   FreeNames names(place.folder, place.name, "version du " + restore_date_text(version.mtime));
   return TRY(download(engine_, rel_, version, place.folder, names.unique_restore_name(), names,
@@ -120,10 +113,11 @@ EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std:
       .path;
 }
 
-// No pass deletes unasked while the folder is missing or empty. The first file written into it
-// ends that, and the next pass would take all that is not back yet for deleted.
+// No pass deletes unasked while the folder is missing or empty (a missing one has just been made).
+// The first file written into it ends that, and the next pass would take all that is not back yet
+// for deleted.
 EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
-  if (!in_place_ || !is_missing_or_empty(folder_.local_path)) return {};
+  if (!in_place_ || !targets_.root_is_empty()) return {};
   Index& index = engine_.index;
   return index.write_under(folder_, [&]() -> EngineResult<void> {
     const FolderStats indexed = TRY(index.stats(folder_.id));

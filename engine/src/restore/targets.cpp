@@ -61,6 +61,12 @@ EngineResult<void> RestoreTargets::open_root() {
   return {};
 }
 
+bool RestoreTargets::root_is_empty() const {
+  bool found = false;
+  std::ignore = root_->list([&](std::string_view, const auto&) { found = true; });
+  return !found;
+}
+
 EngineResult<RestoreTargets::Place> RestoreTargets::place_of(std::string_view sub) {
   const std::string rel = normalize_nfc(join_rel(item_, sub));
   TRY(local_path_of(root_path_, rel));

@@ -29,6 +29,9 @@ class RestoreTargets {
   /// destination is resolved here, as the user chose it, and then opened the same way.
   EngineResult<void> open_root();
 
+  /// Whether the opened folder holds nothing, as far as it can be listed.
+  [[nodiscard]] bool root_is_empty() const;
+
   /// A file's folder, opened or made, and the file's name in it.
   struct Place {
     const platform::Directory& folder;
