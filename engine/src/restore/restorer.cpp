@@ -217,8 +217,7 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
 EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry,
                                     const Place& placed, bool was_indexed) {
   // The state comes first: an edit made while the file is hashed then shows as a change.
-  const platform::FileInfo state =
-      TRY(io_at(placed.path, placed.folder.child_info(placed.name)));
+  const platform::FileInfo state = TRY(io_at(placed.path, placed.folder.child_info(placed.name)));
   const std::optional<std::string> expected = parse_sha256_checksum(entry);
   Entry restored;
   restored.size = static_cast<std::int64_t>(state.size);

@@ -254,10 +254,9 @@ TEST_F(Downloads, KeepToTheirFolderWhateverTakesItsPlace) {
       server.inject({"GET"}, Fault::cut().after_body_bytes(150'000).once());
     }
     const auto folder_given = must(platform::Directory::open(local.at(name)));
-    DownloadTarget target{.folder = folder_given,
-                          .name = "f",
-                          .mtime = kMtime,
-                          .next_name = [] { return std::string("f 1"); }};
+    DownloadTarget target{.folder = folder_given, .name = "f", .mtime = kMtime, .next_name = [] {
+                            return std::string("f 1");
+                          }};
     if (test.proves_false) {
       target.prove = [](platform::File&, const platform::Path&) -> EngineResult<void> {
         return fail(EngineError::Other{"fausse copie"});
