@@ -1,5 +1,7 @@
 #include "engine/src/restore/targets.h"
 
+#include <algorithm>
+
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
@@ -18,7 +20,8 @@ EngineResult<Path> resolved(const Path& chosen) {
   for (Path path = chosen;;) {
     auto real = platform::canonical_path(path);
     if (real) {
-      for (auto name = missing.rbegin(); name != missing.rend(); ++name) *real = *real / *name;
+      std::ranges::reverse(missing);
+      for (const std::string& name : missing) *real = *real / name;
       return std::move(*real);
     }
     const auto parent = path.parent();
