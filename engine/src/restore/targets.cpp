@@ -14,25 +14,6 @@ using platform::Directory;
 using platform::Path;
 using Kind = platform::SystemError::Kind;
 
-// The links that lead there now are resolved; a missing end is kept as it is named.
-EngineResult<Path> resolved(const Path& chosen) {
-  std::vector<std::string> missing;
-  for (Path path = chosen;;) {
-    auto real = platform::canonical_path(path);
-    if (real) {
-      std::ranges::reverse(missing);
-      for (const std::string& name : missing) *real = *real / name;
-      return std::move(*real);
-    }
-    const auto parent = path.parent();
-    if (real.error().kind != Kind::NotFound || !parent || parent->empty()) {
-      return fail(EngineError::Io{chosen, std::move(real.error())});
-    }
-    missing.emplace_back(path.file_name());
-    path = *parent;
-  }
-}
-
 // The missing parents are made by path: they lie outside what is restored into. The folder itself
 // is made from its parent's handle, so that it is the one opened.
 platform::SystemResult<Directory> make_root(const Path& root) {
@@ -46,9 +27,7 @@ platform::SystemResult<Directory> make_root(const Path& root) {
 }  // namespace
 
 RestoreTargets::RestoreTargets(const Folder& folder, std::string_view rel, const Destination& dest)
-    : root_path_(dest.value_or(folder.local_path)),
-      resolve_root_(dest.has_value()),
-      item_(dest ? last_segment(rel) : rel) {}
+    : root_path_(dest.value_or(folder.local_path)), item_(dest ? last_segment(rel) : rel) {}
 
 EngineResult<void> RestoreTargets::check_name() const {
   TRY(local_path_of(root_path_, normalize_nfc(item_)));
@@ -56,7 +35,6 @@ EngineResult<void> RestoreTargets::check_name() const {
 }
 
 EngineResult<void> RestoreTargets::open_root() {
-  if (resolve_root_) root_path_ = TRY(resolved(root_path_));
   auto root = Directory::open(root_path_);
   if (!root && root.error().kind == Kind::NotFound) root = make_root(root_path_);
   root_.emplace(TRY(io_at(root_path_, std::move(root))));

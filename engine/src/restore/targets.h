@@ -25,8 +25,8 @@ class RestoreTargets {
   [[nodiscard]] EngineResult<void> check_name() const;
 
   /// Opens the folder restored into, made with its missing parents when it is missing. The
-  /// protected folder was resolved when it was added, so a link on its way now is refused; a
-  /// destination is resolved here, as the user chose it, and then opened the same way.
+  /// protected folder was resolved when it was added, and a destination when the user chose it: a
+  /// link on the way now is a swap, and is refused.
   EngineResult<void> open_root();
 
   /// Whether the opened folder holds nothing, as far as it can be listed.
@@ -63,7 +63,6 @@ class RestoreTargets {
   const Spellings& other_spellings_in(const platform::Directory& directory);
 
   platform::Path root_path_;
-  bool resolve_root_;
   std::string item_;
   std::optional<platform::Directory> root_;
   /// The folders from the root down to the last one used: the walk goes in sorted order, so no

@@ -507,8 +507,8 @@ TEST_F(Restoring, RefusesAFolderToRestoreIntoThatALinkHasReplaced) {
     TempDir::Snapshot moved_holds;
   } cases[] = {
       {"Docs", {}, nullptr, {{"f", "à moi"}}},
-      {"Docs", {}, "open", {{"f", "à moi"}}},
-      {"Bureau", disk.at("Bureau"), "open", {}},
+      {"Docs", {}, "open_directory", {{"f", "à moi"}}},
+      {"Bureau", disk.at("Bureau"), "open_directory", {}},
   };
   for (const auto& [root, dest, swap_before, moved_holds] : cases) {
     SCOPED_TRACE(root);
@@ -522,6 +522,7 @@ TEST_F(Restoring, RefusesAFolderToRestoreIntoThatALinkHasReplaced) {
 
     const EngineError error = must_fail(restore("", dest));
 
+    EXPECT_TRUE(swap.done());
     EXPECT_EQ(error.user_message(),
               "un lien (raccourci système) se trouve à cette place : Nimbrale ne le suit pas");
     EXPECT_THAT(disk.snapshot("victime"), IsEmpty());
