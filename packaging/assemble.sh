@@ -13,7 +13,7 @@ source "$here/../scripts/common.sh"
 # What every Windows 10 and Windows Server 2016 has. Any other import would keep a program from
 # starting on a user's machine.
 system_libraries=(
-  advapi32 bcrypt crypt32 gdi32 kernel32 msvcrt mswsock ole32 shell32 shlwapi user32 winhttp ws2_32
+  advapi32 bcrypt crypt32 gdi32 kernel32 msvcrt mswsock ntdll ole32 shell32 shlwapi user32 winhttp ws2_32
 )
 
 # add_program PROGRAM COPY
