@@ -9,8 +9,8 @@ die() {
   exit 1
 }
 
-# quietly COMMAND...: runs a tool whose talk is not the project's, such as a package manager, with its
-# output in build/setup.log. The log is named if the tool fails.
+# quietly COMMAND...: runs a tool whose talk is not the project's, such as a package manager, with
+# its output in build/setup.log. The log is named if the tool fails.
 quietly() {
   local log=$root/build/setup.log
   mkdir -p "${log%/*}"

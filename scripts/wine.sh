@@ -34,8 +34,8 @@ run_in_wine() {
   } 9>&-
 }
 
-# Started beforehand and kept alive, Wine's own background programs cost each test nothing and do not
-# inherit its output, on which CTest would wait. What they say of their own state goes to a log.
+# Started beforehand and kept alive, Wine's own background programs cost each test nothing and do
+# not inherit its output, on which CTest would wait. What they say of their own state goes to a log.
 start_wine() {
   wine_log=$WINEPREFIX.log
   [[ -e $WINEPREFIX/system.reg ]] || step "Preparing Wine, once"
