@@ -92,7 +92,7 @@ class UploadCollection {
                                     .label = rel_,
                                     .success = {201, 204},
                                     .headers = {{"Destination", target_}, total_length()},
-                                    .body = file_body(source_.path, offset, length, stop),
+                                    .body = file_body(source_.open, source_.path, offset, length, stop),
                                     .time_limit = kLongTransfer}));
     return {};
   }
@@ -134,7 +134,7 @@ EngineResult<UploadResult> Uploader::upload(std::string_view rel, const UploadSo
                 .url = requester_.addresses().file(rel),
                 .label = std::string(rel),
                 .success = {200, 201, 204},
-                .body = file_body(source.path, 0, source.size, stop),
+                .body = file_body(source.open, source.path, 0, source.size, stop),
                 .time_limit = kLongTransfer},
                source);
 }
