@@ -96,18 +96,19 @@ TEST_F(SwappedFolder, RefusesARootSwappedForALinkAndDeletesNothing) {
   sync();
   swap_for_link(disk, "Docs", "secret");
 
-  const EngineError error = must_fail(try_sync());
+  const auto refused = try_sync();
 
+  EXPECT_FALSE(secret_was_sent());
+  EXPECT_EQ(requests("DELETE"), 0U);
+  EXPECT_THAT(on_server(), ElementsAre(Pair("mien.txt", "à moi")));
+  ASSERT_FALSE(refused);
   const std::string message = disk.at("Docs").display() +
                               " passe désormais par un lien (raccourci système) : rien n'est "
                               "envoyé ni supprimé sur Nimbrale tant que le dossier n'est pas "
                               "remis à sa place";
-  EXPECT_EQ(error.user_message(), message);
+  EXPECT_EQ(refused.error().user_message(), message);
   EXPECT_EQ(folder().state, FolderState::Error);
   EXPECT_EQ(folder().last_error, message);
-  EXPECT_FALSE(secret_was_sent());
-  EXPECT_EQ(requests("DELETE"), 0U);
-  EXPECT_THAT(on_server(), ElementsAre(Pair("mien.txt", "à moi")));
 }
 
 }  // namespace
