@@ -173,8 +173,8 @@ class Walk {
     // Only the names that the disk spells otherwise cost a second path.
     std::string disk_rel;
     if (directory.respelled() || !child.disk_name.empty()) {
-      disk_rel = join_rel(directory.respelled() ? directory.disk_rel : directory.rel,
-                          child.spelling());
+      disk_rel =
+          join_rel(directory.respelled() ? directory.disk_rel : directory.rel, child.spelling());
     }
     if (!child.info) {
       keep_unreadable(rel, path(), child.info.error());

@@ -56,9 +56,8 @@ struct LocalScan {
 };
 
 /// Gives the children of a directory that the walk holds open.
-using DirectoryLister =
-    std::function<platform::SystemResult<void>(const platform::Directory&,
-                                               const platform::ChildVisitor&)>;
+using DirectoryLister = std::function<platform::SystemResult<void>(const platform::Directory&,
+                                                                   const platform::ChildVisitor&)>;
 
 platform::SystemResult<void> list_held_directory(const platform::Directory& directory,
                                                  const platform::ChildVisitor& visit);

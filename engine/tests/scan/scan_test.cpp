@@ -156,7 +156,7 @@ TEST(Scan, GivesNothingForARootThatItCannotRead) {
             root.at("fichier").display() + " n'est pas un dossier");
 
   const auto breaks_off = [](const platform::Directory&,
-                              const ChildVisitor& visit) -> SystemResult<void> {
+                             const ChildVisitor& visit) -> SystemResult<void> {
     visit("vu", FileInfo{});
     return fail(disk_fault());
   };
