@@ -28,7 +28,7 @@ constexpr const char* kCloudOnly =
 using Held = std::shared_ptr<const platform::Directory>;
 
 /// A directory that the walk has judged, and will open from its parent when its turn comes.
-struct Directory {
+struct Judged {
   std::string rel;
   Path path;
   std::string disk_rel;  ///< Empty when it is `rel`: every name on the way here is in NFC.
@@ -72,7 +72,7 @@ class Walk {
   /// the directory "a" and its contents, whose place is that of "a/".
   struct Step {
     ScannedItem item;
-    std::unique_ptr<Directory> contents;
+    std::unique_ptr<Judged> contents;
   };
 
   void take(Step step) {
@@ -84,14 +84,14 @@ class Walk {
   }
 
   // Opened only now, and from its parent: a link put in its place since it was judged is refused.
-  SystemResult<void> open(const Directory& directory) {
+  SystemResult<void> open(const Judged& directory) {
     Held opened = std::make_shared<const platform::Directory>(
         TRY(directory.parent->open_directory(directory.path.file_name())));
     return list(directory, opened);
   }
 
   // A listing that breaks off is dropped whole: what it did not show must not look deleted.
-  SystemResult<void> list(const Directory& directory, const Held& opened) {
+  SystemResult<void> list(const Judged& directory, const Held& opened) {
     std::vector<Child> children;
     TRY(list_(*opened, [&](std::string_view name, const SystemResult<FileInfo>& info) {
       if (admits(directory, name, info)) children.push_back(child_named(name, info));
@@ -127,7 +127,7 @@ class Walk {
     return {};
   }
 
-  bool admits(const Directory& directory, std::string_view name,
+  bool admits(const Judged& directory, std::string_view name,
               const SystemResult<FileInfo>& info) {
     const FileType type = info ? info->type : FileType::File;
     if (type == FileType::Link) {
@@ -153,7 +153,7 @@ class Walk {
 
   // As `join_rel`, without its trimming: a name holds no slash and is never empty. Sized exactly,
   // since every file's path is kept until the pass ends.
-  static std::string rel_below(const Directory& directory, std::string_view name) {
+  static std::string rel_below(const Judged& directory, std::string_view name) {
     if (directory.rel.empty()) return std::string(name);
     std::string rel;
     rel.reserve(directory.rel.size() + 1 + name.size());
@@ -167,7 +167,7 @@ class Walk {
     return child;
   }
 
-  void plan(const Directory& directory, const Held& opened, const Child& child) {
+  void plan(const Judged& directory, const Held& opened, const Child& child) {
     std::string rel = rel_below(directory, child.name);
     const auto path = [&] { return directory.path / child.spelling(); };
     // Only the names that the disk spells otherwise cost a second path.
@@ -185,8 +185,8 @@ class Walk {
       scan_.kept.insert(std::move(rel));
     } else if (child.info->type == FileType::Directory) {
       // The item keeps the path itself: a copy of it took more memory in a large tree.
-      auto contents = std::make_unique<Directory>(
-          Directory{.rel = rel, .path = path(), .disk_rel = std::move(disk_rel), .parent = opened});
+      auto contents = std::make_unique<Judged>(
+          Judged{.rel = rel, .path = path(), .disk_rel = std::move(disk_rel), .parent = opened});
       std::string inside = rel + '/';
       steps_.push_back({{std::move(rel), {.is_dir = true}}, nullptr});
       steps_.push_back({{std::move(inside), {}}, std::move(contents)});
@@ -205,7 +205,7 @@ class Walk {
     scan_.kept.insert(rel);
   }
 
-  void refuse_name(const Directory& directory, std::string_view name) {
+  void refuse_name(const Judged& directory, std::string_view name) {
     scan_.unreadable.emplace_back(join_rel(directory.rel, name),
                                   EngineError::Other{kUnsupportedName});
   }
