@@ -1,8 +1,10 @@
 #include "platform/src/system/directory.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/src/system/directory_hook.h"
+#include "platform/src/system/path_syntax.h"
 
 namespace nimbrale::platform {
 namespace {
@@ -29,6 +31,17 @@ void set_directory_call_hook_for_tests(
   directory_hook::installed.store(false, std::memory_order_release);
   hook() = std::move(hook_to_set);
   if (hook()) directory_hook::installed.store(true, std::memory_order_release);
+}
+
+SystemResult<Directory> Directory::open(const Path& path) {
+  const std::string_view bytes = path.bytes();
+  Directory reached =
+      TRY(open_root(Path(std::string(bytes.substr(0, path_syntax::root_length(bytes))))));
+  const auto names = path.below(reached.path_);
+  if (!names) return fail(SystemError{SystemError::Kind::Other, std::nullopt, "chemin illisible"});
+  for (const std::string_view name : *names) reached = TRY(reached.open_directory(name));
+  reached.path_ = path;
+  return reached;
 }
 
 SystemResult<Directory> Directory::open_or_create_directory(std::string_view name) const {

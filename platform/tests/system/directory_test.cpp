@@ -51,10 +51,11 @@ class Hook {
 
 class DirectoryTest : public testing::Test {
  protected:
-  /// A link at `rel` to the folder "victim", which holds one file.
-  void link_to_victim(std::string_view rel) {
+  /// A link at `rel` to the folder "victim", which holds one file. False where the system, or
+  /// Wine, makes no links.
+  [[nodiscard]] bool link_to_victim(std::string_view rel) const {
     if (!dir.exists("victim")) dir.write("victim/secret", "secret");
-    if (!test::make_link(dir.at(rel), dir.at("victim"))) GTEST_SKIP() << "no links on this system";
+    return test::make_link(dir.at(rel), dir.at("victim"));
   }
 
   [[nodiscard]] Snapshot victim() const { return dir.snapshot("victim"); }
@@ -84,7 +85,7 @@ TEST_F(DirectoryTest, OpensEachKindOfPathAsItShould) {
 
 TEST_F(DirectoryTest, RefusesALinkAnywhereOnThePath) {
   dir.write("real/sub/file", "x");
-  link_to_victim("link");
+  if (!link_to_victim("link")) GTEST_SKIP() << "no links on this system";
   dir.mkdir("victim/sub");
   for (const std::string rel : {"link", "link/sub"}) {
     EXPECT_EQ(must_fail(Directory::open(dir.at(rel))).kind, Kind::Link) << rel;
@@ -94,7 +95,7 @@ TEST_F(DirectoryTest, RefusesALinkAnywhereOnThePath) {
 
 TEST_F(DirectoryTest, ChildrenThatAreLinksAreDescribedAndNeverEntered) {
   dir.mkdir("held");
-  link_to_victim("held/folder");
+  if (!link_to_victim("held/folder")) GTEST_SKIP() << "no links on this system";
   ASSERT_TRUE(test::make_link(dir.at("held/file"), dir.at("victim/secret")));
   const Directory held = must(Directory::open(dir.at("held")));
 
@@ -114,7 +115,7 @@ TEST_F(DirectoryTest, ChildrenThatAreLinksAreDescribedAndNeverEntered) {
 
 TEST_F(DirectoryTest, AFolderSwappedForALinkJustBeforeTheCallIsNeverWrittenThrough) {
   dir.mkdir("dest/sub");
-  link_to_victim("elsewhere");
+  if (!link_to_victim("elsewhere")) GTEST_SKIP() << "no links on this system";
   const Directory dest = must(Directory::open(dir.at("dest")));
   const Directory sub = must(dest.open_directory("sub"));
   std::vector<std::string> seen;
@@ -230,7 +231,7 @@ TEST_F(DirectoryTest, RemovesFilesAndLinksButNeverTheirTargetsNorFolders) {
   EXPECT_EQ(must_fail(held.remove_file("folder")).kind, Kind::IsADirectory);
   EXPECT_EQ(dir.snapshot("held"), (Snapshot{{"folder/", ""}, {"folder/kept", "kept"}}));
 
-  link_to_victim("held/link");
+  if (!link_to_victim("held/link")) GTEST_SKIP() << "no links on this system";
   ASSERT_TRUE(test::make_link(dir.at("held/file_link"), dir.at("victim/secret")));
   must(held.remove_file("link"));
   must(held.remove_file("file_link"));

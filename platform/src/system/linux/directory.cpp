@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "platform/src/system/directory_hook.h"
 #include "platform/src/system/linux/call.h"
 #include "platform/src/system/linux/file_facts.h"
 #include "platform/src/system/linux/file_native.h"
-#include "platform/src/system/path_syntax.h"
 
 namespace nimbrale::platform {
 namespace {
@@ -71,7 +71,10 @@ SystemResult<Descriptor> open_child_file(int parent, const std::string& name, in
 }  // namespace
 
 struct Directory::Native {
+  explicit Native(Descriptor opened) : descriptor(std::move(opened)) {}
+
   Descriptor descriptor;
+  std::mutex listing;
 
   [[nodiscard]] int get() const { return descriptor.get(); }
 };
@@ -82,31 +85,18 @@ Directory::Directory(Directory&&) noexcept = default;
 Directory& Directory::operator=(Directory&&) noexcept = default;
 Directory::~Directory() = default;
 
-SystemResult<Directory> Directory::open(const Path& path) {
-  const std::string_view bytes = path.bytes();
-  const std::size_t root_length = path_syntax::root_length(bytes);
-  if (root_length == 0) return fail(SystemError::from_code(EINVAL));
-  const Path root(std::string(bytes.substr(0, root_length)));
-  const auto names = path.below(root);
-  if (!names) return fail(SystemError::from_code(EINVAL));
-
-  Path reached = root;
-  directory_hook::before("open", reached);
-  Descriptor current = TRY(open_descriptor(root, O_RDONLY | O_DIRECTORY));
-  for (const std::string_view name : *names) {
-    const std::string child = TRY(child_name(name));
-    directory_hook::before("open", reached, name);
-    current = TRY(open_child_directory(current.get(), child));
-    reached = reached / name;
-  }
-  return Directory(std::make_unique<Native>(Native{std::move(current)}), path);
+SystemResult<Directory> Directory::open_root(const Path& root) {
+  if (root.empty()) return fail(SystemError::from_code(EINVAL));
+  directory_hook::before("open", root);
+  Descriptor opened = TRY(open_descriptor(root, O_RDONLY | O_DIRECTORY));
+  return Directory(std::make_unique<Native>(std::move(opened)), root);
 }
 
 SystemResult<Directory> Directory::open_directory(std::string_view name) const {
   const std::string child = TRY(child_name(name));
   directory_hook::before("open_directory", path_, name);
   Descriptor opened = TRY(open_child_directory(native_->get(), child));
-  return Directory(std::make_unique<Native>(Native{std::move(opened)}), path_ / name);
+  return Directory(std::make_unique<Native>(std::move(opened)), path_ / name);
 }
 
 SystemResult<void> Directory::create_directory(std::string_view name) const {
@@ -117,14 +107,11 @@ SystemResult<void> Directory::create_directory(std::string_view name) const {
 
 SystemResult<void> Directory::list(const ChildVisitor& visit) const {
   directory_hook::before("list", path_);
-  // "." opens this very directory again with a position of its own, which a duplicate of the held
-  // descriptor would share: two listings at once would then steal each other's children.
-  Descriptor own = TRY(open_child_directory(native_->get(), "."));
-  const DirectoryStream stream(fdopendir(own.get()));
-  if (!stream) return fail(SystemError::last());
-  // The stream closes it from now on.
-  static_cast<void>(own.release());
-  return list_stream(stream.get(), visit);
+  // From the start, whatever was listed before; one listing at a time, since they share the
+  // descriptor's position.
+  const std::lock_guard listing(native_->listing);
+  TRY(check(lseek(native_->get(), 0, SEEK_SET)));
+  return list_descriptor(native_->get(), visit);
 }
 
 SystemResult<FileInfo> Directory::child_info(std::string_view name) const {

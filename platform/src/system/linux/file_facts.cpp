@@ -1,7 +1,9 @@
 #include "platform/src/system/linux/file_facts.h"
 
-#include <cerrno>
+#include <dirent.h>
+
 #include <limits>
+#include <memory>
 
 #include "platform/src/system/linux/call.h"
 
@@ -36,16 +38,22 @@ SystemResult<FileInfo> info_at(int directory, const char* name, int flags) {
   return info_of(status);
 }
 
-SystemResult<void> list_stream(DIR* stream, const ChildVisitor& visit) {
-  const int descriptor = dirfd(stream);
+// By the system call itself: a stream would need a descriptor of its own, and so one more open
+// for each directory of the scan.
+SystemResult<void> list_descriptor(int directory, const ChildVisitor& visit) {
+  constexpr std::size_t kSize = 32768;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kSize);
   for (;;) {
-    // Nothing else tells the end from a failure.
-    errno = 0;
-    const dirent* child = readdir(stream);
-    if (child == nullptr) return check(errno == 0 ? 0 : -1);
-    const std::string_view name = child->d_name;
-    if (name == "." || name == "..") continue;
-    visit(name, info_at(descriptor, child->d_name, AT_SYMLINK_NOFOLLOW));
+    const ssize_t count = uninterrupted([&] { return getdents64(directory, buffer.get(), kSize); });
+    TRY(check(count));
+    if (count == 0) return {};
+    for (ssize_t at = 0; at < count;) {
+      const auto* child = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      at += child->d_reclen;
+      const std::string_view name = child->d_name;
+      if (name == "." || name == "..") continue;
+      visit(name, info_at(directory, child->d_name, AT_SYMLINK_NOFOLLOW));
+    }
   }
 }
 

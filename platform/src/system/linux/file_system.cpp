@@ -16,9 +16,8 @@ SystemResult<FileInfo> link_info(const Path& path) {
 }
 
 SystemResult<void> list_directory(const Path& directory, const ChildVisitor& visit) {
-  const DirectoryStream stream(opendir(c_path(directory)));
-  if (!stream) return fail(SystemError::last());
-  return list_stream(stream.get(), visit);
+  const Descriptor opened = TRY(open_descriptor(directory, O_RDONLY | O_DIRECTORY));
+  return list_descriptor(opened.get(), visit);
 }
 
 SystemResult<Path> canonical_path(const Path& path) {
