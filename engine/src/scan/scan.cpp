@@ -127,8 +127,7 @@ class Walk {
     return {};
   }
 
-  bool admits(const Judged& directory, std::string_view name,
-              const SystemResult<FileInfo>& info) {
+  bool admits(const Judged& directory, std::string_view name, const SystemResult<FileInfo>& info) {
     const FileType type = info ? info->type : FileType::File;
     if (type == FileType::Link) {
       scan_.skipped.emplace_back(join_rel(directory.rel, normalize_nfc(name)), kLinkNotFollowed);

@@ -14,7 +14,6 @@ namespace {
 
 using platform::ChildVisitor;
 using platform::FileInfo;
-using platform::Path;
 using platform::SystemError;
 using platform::SystemResult;
 using testing::ElementsAre;

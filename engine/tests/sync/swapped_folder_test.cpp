@@ -58,7 +58,7 @@ class SwappedFolder : public ProtectedFolder {
     const auto swap = [&](const devserver::Request&) { swap_for_link(disk, local("a"), "secret"); };
     server.inject(std::move(request), Fault::hook(swap).after_handling().once());
 
-    const PassReport report = sync();
+    PassReport report = sync();
 
     EXPECT_TRUE(disk.exists("Docs/a (avant)"));
     EXPECT_FALSE(secret_was_sent());
