@@ -9,14 +9,19 @@
 
 #include "engine/src/error.h"
 #include "platform/src/system/directory.h"
+#include "platform/src/system/file.h"
 #include "platform/src/system/path.h"
 
 // What uploads and downloads take and give.
 namespace nimbrale {
 
+/// Gives the file open for reading from its start, or the reason that it is not what was hashed.
+using FileOpener = std::function<EngineResult<platform::File>()>;
+
 /// A local file as it was when it was hashed.
 struct UploadSource {
-  platform::Path path;
+  platform::Path path;  ///< For messages: the file is reached through `open`.
+  FileOpener open;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  ///< Unix seconds.
   std::string sha256;

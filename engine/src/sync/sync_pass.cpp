@@ -85,8 +85,8 @@ class SyncPass {
       // What went after the question was asked is not part of the answer.
       const RelSet held = confirmed_ ? TRY(engine_.index.held_items(pass_.folder.id)) : RelSet();
       const platform::Path& root = pass_.folder.local_path;
-      scan_ = TRY(
-          scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
+      scan_ =
+          TRY(scan_folder(root, list_held_directory, platform::LeftOut(root, engine_.own_folder)));
       unrestored_ = Unrestored(TRY(engine_.index.unrestored_items(pass_.folder.id)));
       changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held, unrestored_));
       report_.unrestored = changes_.unrestored_files;

@@ -223,7 +223,7 @@ TEST_F(Downloads, LeaveWhateverStandsBesideTheTargetAlone) {
 // Whoever can write the folder's parent may put a link in its place at any moment: every file of
 // the download, made, moved, dated or removed, stays in the folder that it was given.
 TEST_F(Downloads, KeepToTheirFolderWhateverTakesItsPlace) {
-  if (!LinkSwap::possible(local.at("essai"))) GTEST_SKIP() << "no links on this system";
+  if (!LinkSwap::possible(local)) GTEST_SKIP() << "no links on this system";
   local.mkdir("victime");
   const struct {
     const char* swap_before;

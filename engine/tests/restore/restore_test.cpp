@@ -268,7 +268,7 @@ TEST_F(Restoring, TakesAwayWhatACutDownloadLeftAndNoFileOfTheUsers) {
 // A user may then put a link in the place of the folder of a cut download, before the sweep or in
 // the midst of it: nothing is removed in the folder that the link leads to.
 TEST_F(Restoring, TakesAwayNothingThroughAFolderThatALinkHasReplaced) {
-  if (!LinkSwap::possible(disk.at("essai"))) GTEST_SKIP() << "no links on this system";
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
   cloud.put(remote("autre"), "x");
   const std::string cut = ".plan.pdf.0123456789abcdef.nbrltmp";
   disk.write("victime/" + cut, "du système");
@@ -454,7 +454,7 @@ TEST_F(Restoring, NamesTheFileThatStandsWhereAFolderGoes) {
 // that it made, whatever their names have become. A link that is there before its folder is made
 // stops the items below it.
 TEST_F(Restoring, KeepsToTheFoldersItMadeWhateverTakesTheirPlace) {
-  if (!LinkSwap::possible(disk.at("essai"))) GTEST_SKIP() << "no links on this system";
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
   disk.mkdir("victime");
   cloud.put(remote("lot/sous/f"), "contenu f");
   cloud.put(remote("lot/sous/g"), "contenu g");
@@ -495,7 +495,7 @@ TEST_F(Restoring, KeepsToTheFoldersItMadeWhateverTakesTheirPlace) {
 // The folder restored into is opened once and refused when a link stands in its place: the
 // protected folder replaced by one, or the chosen destination once it has been chosen.
 TEST_F(Restoring, RefusesAFolderToRestoreIntoThatALinkHasReplaced) {
-  if (!LinkSwap::possible(disk.at("essai"))) GTEST_SKIP() << "no links on this system";
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
   disk.mkdir("victime");
   write("f", "à moi");
   sync();
