@@ -23,9 +23,6 @@ struct FileHash {
   std::uint64_t bytes = 0;
 };
 
-/// Follows a link.
-EngineResult<LocalEntry> local_state(const platform::Path& path);
-
 /// Takes the same memory whatever the file's size. Gives up with `Cancelled` between two blocks
 /// once `stop` is requested, however large the file or slow the disk.
 EngineResult<FileHash> hash_file(const platform::Path& path, const std::stop_token& stop = {});

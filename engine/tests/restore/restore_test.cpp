@@ -47,7 +47,7 @@ TEST_F(Restoring, BringsATreeBackWithItsTimesAndSendsNothingAfterwards) {
   EXPECT_EQ(on_disk(), original);
   EXPECT_EQ(report.files, 3U);
   EXPECT_EQ(report.bytes, 17U);
-  EXPECT_EQ(must(local_state(disk.at(local(deep)))).mtime_ns, 1'234'567'890'000'000'000);
+  EXPECT_EQ(must(platform::file_info(disk.at(local(deep)))).mtime_ns, 1'234'567'890'000'000'000);
   EXPECT_EQ(sync().state, FolderState::Ok);
   EXPECT_EQ(requests(), 0U);
   EXPECT_EQ(must(restore("")).identical, 3U);
