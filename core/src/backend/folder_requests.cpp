@@ -176,11 +176,27 @@ TextResult<void> FolderRequests::confirm_deletions(const Request::ConfirmDeletio
   return {};
 }
 
+// What a restore under way writes in the meantime is no part of what the user was shown: he is
+// told at once, rather than after the restore.
 TextResult<void> FolderRequests::forget_unrestored(const Request::ForgetUnrestored& request) {
-  TRY(in_folder(session_, request.id, "", [](Engine& engine, const Folder& folder) {
-    return engine.index.write_under(folder,
-                                    [&] { return engine.index.forget_all_unrestored(folder.id); });
+  if (runner_.restoring(request.id)) {
+    return fail(
+        "une restauration de ce dossier est en cours : attendez sa fin avant de renoncer aux "
+        "fichiers non restaurés");
+  }
+  const UnrestoredAnswer answer{request.count, request.revision};
+  bool given_up = false;
+  TRY(in_folder(session_, request.id, "", [&](Engine& engine, const Folder& folder) {
+    return engine.index.write_under(folder, [&]() -> EngineResult<void> {
+      given_up = TRY(engine.index.give_up_unrestored(folder.id, answer));
+      return {};
+    });
   }));
+  if (!given_up) {
+    return fail(
+        "la liste des fichiers non restaurés a changé depuis son affichage : rien n'a été retiré, "
+        "vérifiez-la avant de recommencer");
+  }
   runner_.wake();
   return {};
 }

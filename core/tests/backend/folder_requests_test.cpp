@@ -327,12 +327,18 @@ class ForgottenRestore : public RestoreInPlace {
     server_.clear_requests();
     return {id, state().folders.at(0).unrestored};
   }
+
+  // As the card shows the list.
+  TextResult<Json> give_up(FolderId id) {
+    const FolderView card = state().folders.at(0);
+    return ask(Request::ForgetUnrestored{id, card.unrestored, card.unrestored_revision});
+  }
 };
 
 TEST_F(ForgottenRestore, TheNextPassDeletesWhatTheUserGaveUp) {
   const auto [id, left] = cut_restore(40, 10);
   EXPECT_EQ(left, 9);
-  must(ask(Request::ForgetUnrestored{id}));
+  must(give_up(id));
   run_until(
       [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
   EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
@@ -342,7 +348,7 @@ TEST_F(ForgottenRestore, TheNextPassDeletesWhatTheUserGaveUp) {
 TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
   const auto [id, left] = cut_restore(4, 30);
   EXPECT_EQ(left, 29);
-  must(ask(Request::ForgetUnrestored{id}));
+  must(give_up(id));
   run_until([&] { return state().folders.at(0).state == FolderState::ConfirmDeletions; });
   const FolderView card = state().folders.at(0);
   EXPECT_EQ(card.pending_deletions, left);
@@ -352,6 +358,47 @@ TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
   must(ask(Request::ConfirmDeletions{id, card.pending_deletions, card.held_revision}));
   run_until([&] { return state().folders.at(0).state == FolderState::Ok; });
   EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
+}
+
+// From a second window, or from a confirmation box that was open when a restore began: what the
+// restore writes meanwhile is no part of what the user gave up.
+TEST_F(ForgottenRestore, GivingUpAnswersOnlyTheListThatWasShown) {
+  const auto [id, left] = cut_restore(40, 10);
+  const FolderView shown = state().folders.at(0);
+  const Request::ForgetUnrestored as_shown{id, shown.unrestored, shown.unrestored_revision};
+
+  server_.inject({"GET", "Clients/c7.txt"}, Fault::status(500));
+  const auto stall = server_.inject({"GET", "Clients/c5.txt"}, Fault::stall());
+  auto restore = std::async(std::launch::async, [&] {
+    return ask(Request::Restore{id, "Clients", {}});
+  });
+  ASSERT_TRUE(stall.wait_for_hits());
+  auto during = std::async(std::launch::async, [&] { return ask(as_shown); });
+  const bool answered = during.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  stall.clear();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(must_fail(during.get()),
+            "une restauration de ce dossier est en cours : attendez sa fin avant de renoncer aux "
+            "fichiers non restaurés");
+  run_until([&] { return restore.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  EXPECT_THAT(must_fail(restore.get()), StartsWith("3 fichiers de « Clients » non restaurés"));
+  server_.clear_faults();
+
+  EXPECT_EQ(must_fail(ask(as_shown)),
+            "la liste des fichiers non restaurés a changé depuis son affichage : rien n'a été "
+            "retiré, vérifiez-la avant de recommencer");
+  run_until([&] {
+    const FolderView card = state().folders.at(0);
+    return card.state == FolderState::Partial && !card.busy && !card.restoring;
+  });
+  EXPECT_EQ(state().folders.at(0).unrestored, 3);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+
+  must(give_up(id));
+  run_until(
+      [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(3));
+  EXPECT_FALSE(copy_of("Docs/Clients/c7.txt"));
 }
 
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
@@ -420,7 +467,7 @@ TEST_F(FolderRequest, EveryRequestForARemovedFolderSaysSo) {
   for (const Request& request : std::vector<Request>{
            Request::RemoveFolder{id},
            Request::ConfirmDeletions{id},
-           Request::ForgetUnrestored{id},
+           Request::ForgetUnrestored{id, 1, 0},
            Request::ListRemote{id, ""},
            Request::Restore{id, "a.txt", {}},
            Request::Versions{id, "a.txt"},
