@@ -9,6 +9,7 @@
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
+#include "engine/src/restore/lookup.h"
 #include "platform/src/system/file_system.h"
 
 namespace nimbrale {
@@ -120,12 +121,20 @@ EngineError restore_failure(Engine& engine, const Folder& folder, std::string_vi
   }
   const std::string name = item.empty() ? std::string(rel_name(folder.remote_path)) : item;
   if (left.empty()) return EngineError::Other{std::move(cause)};
+  const bool one = left.size() == 1;
+  // An undelete cut short has taken the item out of the bin: its files are in the current copy.
+  if (is_not_in_trash(error)) {
+    return EngineError::Other{fmt::format(
+        "« {} » n'est plus dans la corbeille de Nimbrale : {} non restauré{} {} dans sa copie "
+        "actuelle, d'où vous pouvez {} restaurer",
+        name, one ? "son fichier" : fmt::format("ses {} fichiers", left.size()), one ? "" : "s",
+        one ? "est" : "sont", one ? "le" : "les")};
+  }
   if (left.size() == 1 && *left.begin() == item) {
     return EngineError::Other{fmt::format(
         "« {} » n'a pas été restauré : {}. Sa copie reste sur Nimbrale : relancez la restauration",
         name, cause)};
   }
-  const bool one = left.size() == 1;
   return EngineError::Other{
       fmt::format("{} fichier{} de « {} » non restauré{} : {}. {} copie reste sur Nimbrale : "
                   "relancez la restauration",

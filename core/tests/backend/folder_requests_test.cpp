@@ -401,6 +401,41 @@ TEST_F(ForgottenRestore, GivingUpAnswersOnlyTheListThatWasShown) {
   EXPECT_FALSE(copy_of("Docs/Clients/c7.txt"));
 }
 
+// "X" is deleted, goes to the trash bin with the next pass, and its undelete is cut at its
+// eleventh file.
+TEST_F(ForgottenRestore, WhatACutUndeleteLeftGoesBackToTheTrashBinOnceGivenUp) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (int n = 0; n < 30; ++n) write(fmt::format("Docs/X/f{:02}", n), "x");
+  log_in();
+  const FolderId id = protect();
+  dir_.remove("Docs/X");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return !copy_of("Docs/X/f00") && title() == kAllProtected; });
+  const std::string item = must(ask(Request::Trash{id})).at(0).at("id");
+  server_.inject({"GET", "X/f10"}, Fault::status(500));
+  must_fail(ask(Request::Undelete{id, item, "X", {}}));
+  server_.clear_faults();
+  run_until([&] {
+    const FolderView card = state().folders.at(0);
+    return card.state == FolderState::Partial && !card.busy && !card.restoring;
+  });
+  EXPECT_EQ(state().folders.at(0).unrestored, 20);
+  EXPECT_EQ(must_fail(ask(Request::Undelete{id, item, "X", {}})),
+            "« X » n'est plus dans la corbeille de Nimbrale : ses 20 fichiers non restaurés sont "
+            "dans sa copie actuelle, d'où vous pouvez les restaurer");
+
+  server_.clear_requests();
+  must(give_up(id));
+  run_until(
+      [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(20));
+  devserver::Snapshot kept;
+  for (int n = 0; n < 10; ++n) kept.emplace(fmt::format("f{:02}", n), "x");
+  EXPECT_EQ(server_.device().snapshot("Sauvegardes PC/Accueil/Docs/X"), kept);
+  EXPECT_THAT(server_.device().trash(), SizeIs(20));
+  EXPECT_EQ(state().folders.at(0).unrestored, 0);
+}
+
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
 TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");

@@ -12,6 +12,13 @@ EngineError not_on_server(std::string_view rel) {
   return EngineError::Other{fmt::format("« {} » n'existe pas sur Nimbrale", rel)};
 }
 
+EngineError not_in_trash() { return EngineError::Other{"élément introuvable dans la corbeille"}; }
+
+bool is_not_in_trash(const EngineError& error) {
+  const auto* other = error.as<EngineError::Other>();
+  return other != nullptr && other->text == not_in_trash().as<EngineError::Other>()->text;
+}
+
 EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
                                                      std::string_view rel) {
   TRY(check_rel(rel));

@@ -13,6 +13,10 @@ namespace nimbrale {
 
 EngineError not_on_server(std::string_view rel);
 
+/// An item of the trash bin that has left it, or never was in it.
+EngineError not_in_trash();
+bool is_not_in_trash(const EngineError& error);
+
 /// The current copy of a file or folder, if the server has one.
 EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
                                                      std::string_view rel);

@@ -70,7 +70,7 @@ EngineResult<RestoreReport> Engine::undelete(const Folder& folder, std::string_v
   const auto entries = TRY(cloud.list_trash());
   const DavEntry* wanted = with_id(entries, item);
   const auto former = wanted != nullptr ? former_rel(folder, *wanted) : std::nullopt;
-  if (!former) return fail(EngineError::Other{"élément introuvable dans la corbeille"});
+  if (!former) return fail(not_in_trash());
 
   TRY(Restorer(*this, folder, *former, dest).check_name());
   const std::string rel = TRY(take_out_of_trash(cloud, folder, *wanted, *former));

@@ -11,6 +11,7 @@
 #include "engine/src/sync/changes.h"
 #include "engine/src/sync/file_failure.h"
 #include "engine/src/sync/file_sender.h"
+#include "engine/src/sync/given_up.h"
 
 namespace nimbrale {
 namespace {
@@ -35,6 +36,7 @@ class SyncPass {
       report_.state = FolderState::RootMissing;
       return std::move(report_);
     }
+    TRY(take_in_given_up(pass_));
     TRY(survey());
     if (answered_) TRY(pass_.record(&Index::confirm_held, *answered_));
     if (must_hold_deletions()) TRY(hold_deletions());
@@ -89,7 +91,7 @@ class SyncPass {
           scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
       unrestored_ = Unrestored(TRY(engine_.index.unrestored_items(pass_.folder.id)));
       changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held, unrestored_));
-      report_.unrestored = changes_.unrestored_files;
+      TRY(count_unrestored());
       report_.skipped = std::move(scan_.skipped);
       return {};
     });
@@ -398,6 +400,13 @@ class SyncPass {
     for (const std::string& rel : unrestored_.items()) {
       if (scan_.has_file(rel)) TRY(pass_.record(&Index::forget_unrestored, rel));
     }
+    return count_unrestored();
+  }
+
+  // Of the list, not of the index: what an undelete left may be unknown to the index.
+  EngineResult<void> count_unrestored() {
+    report_.unrestored =
+        static_cast<std::uint64_t>(TRY(engine_.index.unrestored_count(pass_.folder.id)));
     return {};
   }
 
