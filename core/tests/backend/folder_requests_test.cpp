@@ -9,7 +9,10 @@ namespace nimbrale {
 namespace {
 
 using devserver::Fault;
+using testing::ElementsAre;
+using testing::Field;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 using testing::StartsWith;
 
@@ -434,6 +437,59 @@ TEST_F(ForgottenRestore, WhatACutUndeleteLeftGoesBackToTheTrashBinOnceGivenUp) {
   EXPECT_EQ(server_.device().snapshot("Sauvegardes PC/Accueil/Docs/X"), kept);
   EXPECT_THAT(server_.device().trash(), SizeIs(20));
   EXPECT_EQ(state().folders.at(0).unrestored, 0);
+}
+
+// After a cut restore, the user makes an item of the other type at a name that is still to be
+// restored: a file where a folder was, or a folder where a file was.
+TEST_F(ForgottenRestore, AnItemOfAnotherTypeNeverTakesThePlaceOfWhatIsStillToBeRestored) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (const char* item : {"A", "B"}) {
+    for (int sub = 0; sub < 3; ++sub) {
+      for (int n = 0; n < 10; ++n)
+        write(fmt::format("Docs/{}/sub{}/f{}", item, sub, n), "à garder");
+    }
+  }
+  log_in();
+  const FolderId id = protect();
+  const struct {
+    const char* item;
+    const char* made;
+    bool is_dir;
+  } cases[] = {{"A", "A/sub1", false}, {"B", "B/sub1/f5", true}};
+  for (const auto& place : cases) {
+    dir_.remove(fmt::format("Docs/{}", place.item));
+    server_.inject({"GET", fmt::format("{}/sub0/f3", place.item)}, Fault::status(500));
+    must_fail(ask(Request::Restore{id, place.item, {}}));
+    server_.clear_faults();
+    if (place.is_dir) {
+      dir_.mkdir(fmt::format("Docs/{}", place.made));
+    } else {
+      write(fmt::format("Docs/{}", place.made), "nouveau");
+    }
+    server_.clear_requests();
+    const auto before = state().folders.at(0).last_success_at;
+    clock_.advance(std::chrono::seconds(1));
+    must(ask(Request::SyncNow{}));
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.last_success_at > before && !card.busy;
+    });
+    EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty()) << place.made;
+    EXPECT_EQ(state().folders.at(0).state, FolderState::Partial);
+    EXPECT_EQ(state().folders.at(0).unrestored, 27) << place.made;
+    EXPECT_EQ(copy_of(fmt::format("Docs/{}/sub1/f5", place.item)), "à garder") << place.made;
+    EXPECT_THAT(state().folders.at(0).errors,
+                ElementsAre(Field(&FileError::message, StartsWith("non envoyé : Nimbrale"))));
+
+    // Given up, the copy goes, and the user's item takes its place.
+    must(give_up(id));
+    run_until(
+        [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+    EXPECT_THAT(server_.requests({"DELETE"}), Not(IsEmpty())) << place.made;
+    const auto made =
+        server_.device().stat(fmt::format("Sauvegardes PC/Accueil/Docs/{}", place.made));
+    EXPECT_TRUE(made && made->is_folder == place.is_dir) << place.made;
+  }
 }
 
 // The pass has read the disk and waits for the server when the whole restore begins and ends.

@@ -43,7 +43,10 @@ class Comparison {
 
  private:
   void compare(const ScannedItem& item, const Entry& entry) {
-    if (item.state.is_dir != entry.is_dir) {
+    if (item.state.is_dir != entry.is_dir && unrestored_.protects(item.rel)) {
+      changes_.awaiting_restore.emplace_hint(changes_.awaiting_restore.end(), item.rel);
+      if (!entry.is_dir) ++changes_.unrestored_files;
+    } else if (item.state.is_dir != entry.is_dir) {
       add_missing(item.rel, entry, changes_.replaced);
       add_new(item);
     } else if (entry.is_dir) {

@@ -28,6 +28,10 @@ struct Changes {
   /// Gone from the disk; a directory stands for all that it held.
   RelSet deletions;
 
+  /// On the disk as another type than the copy, which holds what a restore has yet to bring back:
+  /// that copy stays, and nothing is sent at or below these.
+  RelSet awaiting_restore;
+
   /// All that is lost through `replaced` and `deletions`, what lies below them included.
   std::vector<std::string> missing;
 

@@ -65,6 +65,7 @@ class SyncPass {
   EngineResult<void> update_copy() {
     TRY(engine_.cloud.ensure_dir(pass_.folder.remote_path));
     TRY(look_at_server());
+    TRY(hold_back_what_awaits_restore());
     TRY(clear_replaced_items());
     TRY(create_directories());
     TRY(take_lost_folders());
@@ -153,7 +154,9 @@ class SyncPass {
     }
     const auto note_other_type = [&](const ScannedItem& item) {
       const DavEntry* remote = listed(item.rel);
-      if (remote && remote->is_dir != item.state.is_dir) changes_.replaced.insert(item.rel);
+      if (!remote || remote->is_dir == item.state.is_dir) return;
+      RelSet& list = unrestored_.protects(item.rel) ? changes_.awaiting_restore : changes_.replaced;
+      list.insert(item.rel);
     };
     for (const ScannedItem* directory : changes_.new_dirs) note_other_type(*directory);
     for (const ChangedFile& file : changes_.files) note_other_type(*file.item);
@@ -164,6 +167,18 @@ class SyncPass {
     if (!listing_) return nullptr;
     const auto found = listing_->find(rel);
     return found == listing_->end() ? nullptr : &found->second;
+  }
+
+  // Sending it would take the place of a copy that is all the user has until it is restored.
+  EngineResult<void> hold_back_what_awaits_restore() {
+    for (const std::string& rel : changes_.awaiting_restore) {
+      blocked_.insert(rel);
+      TRY(record_file_error(
+          rel,
+          EngineError::Other{"non envoyé : Nimbrale garde sous ce nom un élément qui n'a pas "
+                             "encore été restauré ; restaurez-le, ou renoncez à le restaurer"}));
+    }
+    return {};
   }
 
   EngineResult<void> clear_replaced_items() {
