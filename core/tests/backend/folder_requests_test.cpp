@@ -492,6 +492,51 @@ TEST_F(ForgottenRestore, AnItemOfAnotherTypeNeverTakesThePlaceOfWhatIsStillToBeR
   }
 }
 
+// The server fails the lookup of each restore.
+TEST_F(ForgottenRestore, TheListCountsOnlyTheFilesThatAreReallyMissing) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (int n = 0; n < 30; ++n) write(fmt::format("Docs/A/f{}", n), "a");
+  log_in();
+  const FolderId id = protect();
+  const auto cut_restore = [&](const char* rel) {
+    const auto lookup =
+        server_.inject({"PROPFIND", fmt::format("Docs/{}", rel)}, Fault::status(503));
+    must_fail(ask(Request::Restore{id, rel, {}}));
+    lookup.clear();
+  };
+  const auto pass_settles = [&] {
+    const auto before = state().folders.at(0).last_success_at;
+    clock_.advance(std::chrono::seconds(1));
+    must(ask(Request::SyncNow{}));
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.last_success_at > before && !card.busy;
+    });
+  };
+
+  // All of "A" is still on the disk: nothing is missing, and a deletion in it is one.
+  cut_restore("A");
+  pass_settles();
+  EXPECT_EQ(state().folders.at(0).unrestored, 0);
+  EXPECT_EQ(title(), kAllProtected);
+  server_.clear_requests();
+  dir_.remove("Docs/A/f1");
+  pass_settles();
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(1));
+  EXPECT_FALSE(copy_of("Docs/A/f1"));
+
+  // "A" and then one of its files: each missing file counts once.
+  dir_.remove("Docs/A");
+  cut_restore("A");
+  cut_restore("A/f0");
+  pass_settles();
+  EXPECT_EQ(state().folders.at(0).unrestored, 29);
+  EXPECT_EQ(title(), "29 fichiers non restaurés");
+  EXPECT_EQ(must(ask(Request::Restore{id, "A", {}})).at("report").at("files"), 29);
+  pass_settles();
+  EXPECT_EQ(title(), kAllProtected);
+}
+
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
 TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");

@@ -22,6 +22,12 @@ class Comparison {
     while (next_ != scan_.entries.end() && (order = next_->rel.compare(rel)) < 0) {
       add_new(*next_++);
     }
+    const bool on_disk =
+        next_ != scan_.entries.end() && order == 0 && next_->state.is_dir == entry.is_dir;
+    for (const std::string_view item : unrestored_.items_holding(rel)) {
+      const auto [found, is_new] = back_.try_emplace(std::string(item), on_disk);
+      if (!is_new) found->second = found->second && on_disk;
+    }
     if (next_ != scan_.entries.end() && order == 0) {
       compare(*next_++, entry);
     } else if (!scan_.keeps(rel)) {
@@ -37,6 +43,9 @@ class Comparison {
       if (!item.confirmed) continue;
       changes_.confirmed.emplace_hint(changes_.confirmed.end(), rel);
       changes_.confirmed_files += item.files;
+    }
+    for (const auto& [item, whole] : back_) {
+      if (whole) changes_.unrestored_back.emplace_hint(changes_.unrestored_back.end(), item);
     }
     return std::move(changes_);
   }
@@ -107,6 +116,8 @@ class Comparison {
   const RelSet& held_;
   const Unrestored& unrestored_;
   std::map<std::string, Lost, std::less<>> lost_;
+  /// For each item of `unrestored_` that holds an entry: whether all that it holds is on the disk.
+  std::map<std::string, bool, std::less<>> back_;
   std::deque<ScannedItem>::const_iterator next_;
   RelSet missing_dirs_;
   Changes changes_;

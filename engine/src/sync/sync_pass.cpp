@@ -409,11 +409,13 @@ class SyncPass {
     return {};
   }
 
-  // A file back on the disk is the pass's again, however it came back. A directory is not: what it
-  // held may still be missing.
+  // A file back on the disk is the pass's again, however it came back, and so is a directory with
+  // all that the index holds in it.
   EngineResult<void> forget_what_came_back() {
     for (const std::string& rel : unrestored_.items()) {
-      if (scan_.has_file(rel)) TRY(pass_.record(&Index::forget_unrestored, rel));
+      if (scan_.has_file(rel) || changes_.unrestored_back.contains(rel)) {
+        TRY(pass_.record(&Index::forget_unrestored, rel));
+      }
     }
     return count_unrestored();
   }
