@@ -537,6 +537,29 @@ TEST_F(ForgottenRestore, TheListCountsOnlyTheFilesThatAreReallyMissing) {
   EXPECT_EQ(title(), kAllProtected);
 }
 
+// The user deleted "X" from the folder, and wants a copy of it outside.
+TEST_F(RestoreInPlace, AnUndeleteElsewhereLeavesTheItemInTheTrashBin) {
+  for (int n = 0; n < 3; ++n) write(fmt::format("Docs/X/f{}", n), "x");
+  log_in();
+  const FolderId id = protect();
+  dir_.remove("Docs/X");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return !copy_of("Docs/X/f0") && title() == kAllProtected; });
+  const std::string item = must(ask(Request::Trash{id})).at(0).at("id");
+
+  dir_.mkdir("Ailleurs");
+  EXPECT_EQ(must(ask(Request::Undelete{id, item, "X", dir_.at("Ailleurs")})).at("open"),
+            dir_.at("Ailleurs").bytes());
+  EXPECT_EQ(dir_.read("Ailleurs/X/f2"), "x");
+  EXPECT_FALSE(server_.device().exists("Sauvegardes PC/Accueil/Docs/X"));
+  ASSERT_THAT(server_.device().trash(), SizeIs(1));
+  EXPECT_EQ(server_.device().trash().at(0).location, "Sauvegardes PC/Accueil/Docs/X");
+
+  must(ask(Request::Restore{id, "", {}}));
+  EXPECT_FALSE(dir_.exists("Docs/X"));
+  run_until_title(kAllProtected);
+}
+
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
 TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "premier");
