@@ -61,9 +61,16 @@ auto in_folder(Session& session, FolderId id, std::string_view rel, Work work) {
   });
 }
 
-// A whole folder is restored under its own name, not poured into the chosen one.
+// A whole folder is restored under its own name, not poured into the chosen one. Chosen itself, or
+// the folder that holds it, it is restored at its own place on this PC, whatever the name that the
+// server keeps it under.
 EngineResult<Destination> restore_target(const Folder& folder, const Request::Restore& request) {
   if (!request.dest || !request.rel.empty()) return request.dest;
+  const std::optional<platform::Path> parent = folder.local_path.parent();
+  if (same_place(*request.dest, folder.local_path) ||
+      (parent && same_place(*request.dest, *parent))) {
+    return Destination(folder.local_path);
+  }
   return Destination(TRY(local_path_of(*request.dest, rel_name(folder.remote_path))));
 }
 

@@ -274,6 +274,34 @@ TEST_F(RestoreInPlace, ADestinationAtTheItemsOwnPlaceIsARestoreInPlace) {
   }
 }
 
+// A second folder named "Docs" is kept on the server as "Docs (2)": chosen in the dialog, the
+// folder that held it, or the folder itself, is its own place all the same.
+TEST_F(RestoreInPlace, AFolderKeptUnderAnotherNameComesBackAtItsOwnPlace) {
+  log_in();
+  protect();
+  const FolderId id = protect("Autre/Docs");
+  ASSERT_EQ(state().folders.back().name, "Docs (2)");
+  const std::pair<const char*, const char*> cases[] = {{"Autre/Docs", "Autre"},
+                                                       {"Autre/Docs/a.txt", "Autre/Docs"}};
+  for (const auto& [removed, destination] : cases) {
+    dir_.remove(removed);
+    if (dir_.exists("Autre/Docs")) {
+      must(ask(Request::SyncNow{}));
+      run_until([&] { return state().folders.back().state == FolderState::ConfirmDeletions; });
+    }
+    server_.clear_requests();
+    EXPECT_EQ(must(ask(Request::Restore{id, "", dir_.at(destination)})).at("open"),
+              dir_.at("Autre/Docs").bytes());
+    EXPECT_EQ(dir_.read("Autre/Docs/a.txt"), "un") << destination;
+    EXPECT_FALSE(dir_.exists("Autre/Docs (2)")) << destination;
+    EXPECT_FALSE(dir_.exists("Autre/Docs/Docs (2)")) << destination;
+    run_until_title(kAllProtected);
+    for (const char* method : {"DELETE", "PUT", "MKCOL"}) {
+      EXPECT_THAT(server_.requests({method}), IsEmpty()) << destination << " " << method;
+    }
+  }
+}
+
 // A folder that is gone and comes back through a restore reads neither missing nor emptied.
 TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "contenu");
