@@ -137,7 +137,15 @@ EngineError restore_failure(Engine& engine, const Folder& folder, std::string_vi
         name, one ? "son fichier" : fmt::format("ses {} fichiers", left.size()), one ? "" : "s",
         one ? "est" : "sont", one ? "le" : "les")};
   }
-  if (left.size() == 1 && *left.begin() == item) {
+  // Trying again cannot mend a damaged copy; the message names the file and what can be done.
+  if (is_damaged_copy(error) && one) return EngineError::Other{std::move(cause)};
+  if (is_damaged_copy(error)) {
+    return EngineError::Other{
+        fmt::format("{} fichiers de « {} » non restaurés : {}. La copie des autres reste sur "
+                    "Nimbrale : relancez la restauration pour eux",
+                    left.size(), name, cause)};
+  }
+  if (one && *left.begin() == item) {
     return EngineError::Other{fmt::format(
         "« {} » n'a pas été restauré : {}. Sa copie reste sur Nimbrale : relancez la restauration",
         name, cause)};

@@ -623,6 +623,50 @@ TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   EXPECT_EQ(state().folders.at(0).state, FolderState::Ok);
 }
 
+// The server's own copy is damaged: each restore of it says so once, and what can be done.
+TEST_F(RestoreInPlace, ADamagedCopyIsToldOnceWithTheOneThingToDo) {
+  for (const char* name : {"A/b.txt", "A/c.txt", "A/d.txt"})
+    write(fmt::format("Docs/{}", name), name);
+  log_in();
+  const FolderId id = protect();
+  constexpr std::string_view kDamagedB =
+      "la copie de « A/b.txt » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond "
+      "pas à son empreinte. Relancer la restauration n'y changera rien : restaurez-en une version "
+      "précédente";
+  const struct {
+    const char* rel;
+    std::vector<const char*> damaged;
+    std::string message;
+  } cases[] = {
+      {"A/b.txt", {"A/b.txt"}, std::string(kDamagedB)},
+      {"A", {"A/b.txt"}, std::string(kDamagedB)},
+      {"A",
+       {"A/b.txt", "A/c.txt"},
+       fmt::format("2 fichiers de « A » non restaurés : {}. La copie des autres reste sur "
+                   "Nimbrale : relancez la restauration pour eux",
+                   kDamagedB)},
+  };
+  for (const auto& restore : cases) {
+    for (const char* name : restore.damaged) {
+      server_.device().corrupt(fmt::format("Sauvegardes PC/Accueil/Docs/{}", name));
+    }
+    dir_.remove(fmt::format("Docs/{}", restore.rel));
+    EXPECT_EQ(must_fail(ask(Request::Restore{id, restore.rel, {}})), restore.message);
+    EXPECT_EQ(dir_.read("Docs/A/d.txt"), "A/d.txt") << restore.rel;
+  }
+}
+
+// Even a single file is held when it is all that the folder held.
+TEST_F(RestoreInPlace, OneFileMissingFromAnEmptiedFolderIsCountedAsOne) {
+  log_in();
+  protect();
+  dir_.remove("Docs/a.txt");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return state().folders.at(0).state == FolderState::ConfirmDeletions; });
+  EXPECT_EQ(state().folders.at(0).last_error,
+            "1 fichier supprimé d'un coup : confirmation demandée avant de le retirer de Nimbrale");
+}
+
 // As from a window that still shows the removed folder.
 TEST_F(FolderRequest, NothingOfARemovedFolderPassesToTheNextOne) {
   log_in();

@@ -459,11 +459,13 @@ std::optional<std::string> message_of(const PassReport& report) {
       return fmt::format("{} fichier(s) non envoyé(s)", report.errors.size());
     case FolderState::RootMissing:
       return "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale";
-    case FolderState::ConfirmDeletions:
+    case FolderState::ConfirmDeletions: {
+      const bool one = report.pending_deletions == 1;
       return fmt::format(
-          "{} fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+          "{} fichier{} supprimé{} d'un coup : confirmation demandée avant de {} retirer de "
           "Nimbrale",
-          report.pending_deletions);
+          report.pending_deletions, one ? "" : "s", one ? "" : "s", one ? "le" : "les");
+    }
     default:
       return std::nullopt;
   }
