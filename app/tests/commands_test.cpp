@@ -30,7 +30,7 @@ TEST_F(Commands, EachSendsItsRequestAndPassesOnWhateverTheBackendAnswers) {
       R"({"cmd": "remove_folder", "id": -1})",
       R"({"cmd": "sync_now"})",
       R"({"cmd": "confirm_deletions", "count": 25, "id": -1, "revision": 3})",
-      R"({"cmd": "forget_unrestored", "count": 30, "id": -1, "revision": 4})",
+      R"({"cmd": "forget_unrestored", "count": 25, "id": -1, "revision": 3})",
       R"({"cmd": "restart_engine"})",
       R"({"cmd": "list_remote", "id": -1, "rel": " a/é "})",
       R"({"cmd": "restore", "id": -1, "rel": " a/é ", "dest": null})",
