@@ -168,6 +168,19 @@ TEST_F(EndOfARestore, TheBackendsStopEndsTheDownloadUnderWay) {
 // A real server takes long enough to list a tree for the deletion to settle in the meantime.
 class RestoreInPlace : public FolderRequest {
  protected:
+  // The user deletes "X", which holds `files` files, and a pass sends it to the trash bin. Answers
+  // the folder and the item of the bin.
+  std::pair<FolderId, std::string> delete_into_trash(int others, int files) {
+    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+    for (int n = 0; n < files; ++n) write(fmt::format("Docs/X/f{:02}", n), "x");
+    log_in();
+    const FolderId id = protect();
+    dir_.remove("Docs/X");
+    must(ask(Request::SyncNow{}));
+    run_until([&] { return !copy_of("Docs/X/f00") && title() == kAllProtected; });
+    return {id, must(ask(Request::Trash{id})).at(0).at("id")};
+  }
+
   void restore_while_the_listing_of(const std::string& slow_folder,
                                     const std::vector<std::string>& files) {
     for (const std::string& rel : files) write("Docs/lot/" + rel, "contenu");
@@ -435,14 +448,7 @@ TEST_F(ForgottenRestore, GivingUpAnswersOnlyTheListThatWasShown) {
 // "X" is deleted, goes to the trash bin with the next pass, and its undelete is cut at its
 // eleventh file.
 TEST_F(ForgottenRestore, WhatACutUndeleteLeftGoesBackToTheTrashBinOnceGivenUp) {
-  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
-  for (int n = 0; n < 30; ++n) write(fmt::format("Docs/X/f{:02}", n), "x");
-  log_in();
-  const FolderId id = protect();
-  dir_.remove("Docs/X");
-  must(ask(Request::SyncNow{}));
-  run_until([&] { return !copy_of("Docs/X/f00") && title() == kAllProtected; });
-  const std::string item = must(ask(Request::Trash{id})).at(0).at("id");
+  const auto [id, item] = delete_into_trash(40, 30);
   server_.inject({"GET", "X/f10"}, Fault::status(500));
   must_fail(ask(Request::Undelete{id, item, "X", {}}));
   server_.clear_faults();
@@ -567,18 +573,12 @@ TEST_F(ForgottenRestore, TheListCountsOnlyTheFilesThatAreReallyMissing) {
 
 // The user deleted "X" from the folder, and wants a copy of it outside.
 TEST_F(RestoreInPlace, AnUndeleteElsewhereLeavesTheItemInTheTrashBin) {
-  for (int n = 0; n < 3; ++n) write(fmt::format("Docs/X/f{}", n), "x");
-  log_in();
-  const FolderId id = protect();
-  dir_.remove("Docs/X");
-  must(ask(Request::SyncNow{}));
-  run_until([&] { return !copy_of("Docs/X/f0") && title() == kAllProtected; });
-  const std::string item = must(ask(Request::Trash{id})).at(0).at("id");
+  const auto [id, item] = delete_into_trash(0, 3);
 
   dir_.mkdir("Ailleurs");
   EXPECT_EQ(must(ask(Request::Undelete{id, item, "X", dir_.at("Ailleurs")})).at("open"),
             dir_.at("Ailleurs").bytes());
-  EXPECT_EQ(dir_.read("Ailleurs/X/f2"), "x");
+  EXPECT_EQ(dir_.read("Ailleurs/X/f02"), "x");
   EXPECT_FALSE(server_.device().exists("Sauvegardes PC/Accueil/Docs/X"));
   ASSERT_THAT(server_.device().trash(), SizeIs(1));
   EXPECT_EQ(server_.device().trash().at(0).location, "Sauvegardes PC/Accueil/Docs/X");
