@@ -127,9 +127,9 @@ class Fetch {
       if (saved) break;
       const auto* network = saved.error().as<EngineError::Network>();
       if (network == nullptr) return fail(std::move(saved.error()));
-      // A body that went silent says nothing of whether the line would carry more.
+      // A body that went silent after bringing new bytes was cut as any other.
       const bool stalled = network->source.kind == platform::HttpError::Kind::Timeout;
-      fruitless = bytes_ > furthest && !stalled ? 0 : fruitless + 1;
+      fruitless = bytes_ > furthest ? 0 : fruitless + 1;
       if (fruitless == kMostFruitlessCuts) {
         return fail(stalled ? std::move(saved.error()) : kept_being_cut(target_));
       }

@@ -36,13 +36,6 @@ Spot look_at(const Engine& engine, const Place& target, const DavEntry& entry) {
   return content && content->sha256 == *expected ? Spot::Identical : Spot::Taken;
 }
 
-EngineError damaged(std::string_view rel) {
-  return EngineError::Other{
-      fmt::format("« {} » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
-                  "correspond pas à son empreinte",
-                  rel)};
-}
-
 // Checked before the copy takes any name: a false one must never stand for the file.
 EngineResult<Downloaded> download(Engine& engine, std::string_view rel, const DavEntry& entry,
                                   const platform::Directory& folder, std::string name,
@@ -57,7 +50,7 @@ EngineResult<Downloaded> download(Engine& engine, std::string_view rel, const Da
     target.prove = [rel, &stop, expected = std::move(*expected)](
                        platform::File& copy, const Path& shown) -> EngineResult<void> {
       const FileHash content = TRY(hash_file(copy, shown, stop));
-      if (content.sha256 != expected) return fail(damaged(rel));
+      if (content.sha256 != expected) return fail(damaged_copy(rel));
       return {};
     };
   }

@@ -178,7 +178,19 @@ TEST_F(Downloads, LastAsLongAsTheBodyKeepsComingButNoLongerThanItStalls) {
   EXPECT_EQ(local.read("f"), small);
   local.remove("f");
 
-  const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(5));
+  // A stall after new bytes is a cut like any other, taken up where it stopped, however often.
+  {
+    const auto stalls = server.inject({"GET"}, Fault::stall().after_body_bytes(20));
+    must(fetch());
+    EXPECT_GT(stalls.hits(), 5);
+    EXPECT_EQ(local.read("f"), small);
+    local.remove("f");
+  }
+  server.clear_faults();
+
+  // Only those that bring nothing more end it.
+  server.inject({"GET"}, Fault::stall().after_body_bytes(5).once());
+  const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(0));
   const auto stalled = steady_clock::now();
   EXPECT_EQ(must_fail_as<EngineError::Network>(fetch()).source.kind,
             platform::HttpError::Kind::Timeout);

@@ -16,8 +16,8 @@ using testing::Key;
 using testing::Pair;
 
 constexpr const char* kFalseCopyOfA =
-    "« a » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas à son "
-    "empreinte";
+    "la copie de « a » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond pas à son "
+    "empreinte. Relancer la restauration n'y changera rien : restaurez-en une version précédente";
 
 class Restoring : public ProtectedFolder {
  protected:
@@ -352,8 +352,9 @@ TEST_F(Restoring, FetchesAFalseCopyOnceMoreAndNeverLetsItStandForTheFile) {
       EXPECT_EQ(requests("PUT"), 0U);
     } else {
       EXPECT_EQ(must_fail(restored).text(),
-                "« f0 » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
-                "correspond pas à son empreinte");
+                "la copie de « f0 » sur Nimbrale est endommagée : reçue deux fois, elle ne "
+                "correspond pas à son empreinte. Relancer la restauration n'y changera rien : "
+                "restaurez-en une version précédente");
       EXPECT_FALSE(disk.exists(local("f0")));
     }
   }
@@ -556,9 +557,11 @@ TEST_F(Restoring, ChecksAVersionForWhichTheServerGivesAChecksum) {
       server.access().user_id, cloud.stat(remote("f")).value().id);
   server.inject({"PROPFIND", "/versions/"}, Fault::answer(207, listing));
 
-  EXPECT_EQ(must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
-            "« f » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas "
-            "à son empreinte");
+  EXPECT_EQ(
+      must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
+      "la copie de « f » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond pas "
+      "à son empreinte. Relancer la restauration n'y changera rien : restaurez-en une "
+      "version précédente");
   EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
 }
 
