@@ -5,7 +5,6 @@
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
-#include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 namespace {
@@ -14,13 +13,13 @@ using platform::Directory;
 using platform::Path;
 using Kind = platform::SystemError::Kind;
 
-// The missing parents are made by path: they lie outside what is restored into. The folder itself
-// is made from its parent's handle, so that it is the one opened.
+// Each missing folder on the way, the folder itself included, is made from the handle of the one
+// above it: a link put in the place of one just made leads nowhere.
 platform::SystemResult<Directory> make_root(const Path& root) {
+  auto opened = Directory::open(root);
   const auto parent = root.parent();
-  if (!parent) return Directory::open(root);
-  TRY(platform::create_directories(*parent));
-  const Directory above = TRY(Directory::open(*parent));
+  if (opened || opened.error().kind != Kind::NotFound || !parent) return opened;
+  const Directory above = TRY(make_root(*parent));
   return above.open_or_create_directory(root.file_name());
 }
 
@@ -35,9 +34,7 @@ EngineResult<void> RestoreTargets::check_name() const {
 }
 
 EngineResult<void> RestoreTargets::open_root() {
-  auto root = Directory::open(root_path_);
-  if (!root && root.error().kind == Kind::NotFound) root = make_root(root_path_);
-  root_.emplace(TRY(io_at(root_path_, std::move(root))));
+  root_.emplace(TRY(io_at(root_path_, make_root(root_path_))));
   chain_.clear();
   return {};
 }

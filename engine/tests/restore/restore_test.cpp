@@ -533,6 +533,27 @@ TEST_F(Restoring, RefusesAFolderToRestoreIntoThatALinkHasReplaced) {
   }
 }
 
+// A missing destination is made folder by folder, each from the handle of the one above it.
+TEST_F(Restoring, MakesNoFolderThroughALinkOnTheWayToAMissingDestination) {
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
+  disk.mkdir("victime");
+  disk.mkdir("Bureau/a");
+  cloud.put(remote("lot/f"), "contenu f");
+  LinkSwap swap(disk.at("Bureau/a"), disk.at("Bureau/a déplacé"), disk.at("victime"));
+  // Once the way to the destination has been found to stop at "a".
+  platform::set_directory_call_hook_for_tests([&](std::string_view operation, const auto& item) {
+    if (!swap.done() && operation == "open_directory" && item == disk.at("Bureau/a/b")) swap.now();
+  });
+
+  const EngineError error = must_fail(restore("lot", disk.at("Bureau/a/b/c")));
+
+  EXPECT_TRUE(swap.done());
+  EXPECT_EQ(error.user_message(),
+            "un lien (raccourci système) se trouve à cette place : Nimbrale ne le suit pas");
+  EXPECT_FALSE(disk.exists("victime/b"));
+  EXPECT_THAT(disk.snapshot("Bureau/a déplacé"), IsEmpty());
+}
+
 TEST_F(Restoring, GivesAVersionANameOfItsOwn) {
   cloud.put(remote("d/rapport.docx"), "ancien", {.mtime = 1'700'000'000});
   cloud.put(remote("d/rapport.docx"), "récent", {.mtime = 1'700'000'500});

@@ -1,6 +1,8 @@
 #include "platform/src/system/directory.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -55,6 +57,50 @@ SystemResult<Handle> refuse_link(Handle opened) {
   return opened;
 }
 
+struct Identity {
+  std::uint64_t volume = 0;
+  std::array<std::byte, 16> file{};
+
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+SystemResult<Identity> identity_of(const Handle& item) {
+  Identity identity;
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(item.get(), FileIdInfo, &id, sizeof id) != FALSE) {
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(identity.file.data(), &id.FileId, sizeof id.FileId);
+    return identity;
+  }
+  if (!is_unsupported(GetLastError())) return fail(SystemError::last());
+  // Older file systems and servers give only the 64-bit index.
+  BY_HANDLE_FILE_INFORMATION record{};
+  TRY(check(GetFileInformationByHandle(item.get(), &record)));
+  identity.volume = record.dwVolumeSerialNumber;
+  const std::uint64_t index = from_halves(record.nFileIndexHigh, record.nFileIndexLow);
+  std::memcpy(identity.file.data(), &index, sizeof index);
+  return identity;
+}
+
+/// Refuses a link. Any other reparse point (a deduplicated or compressed file, one of a cloud
+/// program) has its content served by a filter, which an open of the reparse point itself goes
+/// around: read so, it would give the stub that lies on the disk. It is opened again through the
+/// filter, and kept only when that is still the very item first opened, not a link put in its
+/// place meanwhile.
+SystemResult<Handle> keep_content(HANDLE parent, const std::wstring& name, Handle opened,
+                                  ACCESS_MASK access, ULONG options) {
+  const FileFacts facts = TRY(read_kind(opened.get()));
+  if (facts.info().type == FileType::Link) {
+    return fail(error_of_kind(kReparsePointEncountered, Kind::Link));
+  }
+  if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return opened;
+  Handle served = TRY(open_relative_through(parent, name, access, options));
+  if (TRY(identity_of(served)) != TRY(identity_of(opened))) {
+    return fail(error_of_kind(kReparsePointEncountered, Kind::Link));
+  }
+  return served;
+}
+
 SystemResult<FileInfo> info_of_child(HANDLE parent, const std::wstring& name) {
   const Handle item = TRY(open_relative(parent, name, FILE_READ_ATTRIBUTES, FILE_OPEN, kAnyType));
   return facts_of_item(item).map(&FileFacts::info);
@@ -68,7 +114,7 @@ SystemResult<Handle> open_child_directory(HANDLE parent, const std::wstring& nam
     if (info && info->type == FileType::Link) opened.error().kind = Kind::Link;
   }
   if (!opened) return fail(opened.error());
-  return refuse_link(std::move(*opened));
+  return keep_content(parent, name, std::move(*opened), kDirectoryAccess, FILE_DIRECTORY_FILE);
 }
 
 /// Opened with write access to the disposition, for the calls that act on a child by its handle.
@@ -181,9 +227,10 @@ SystemResult<FileInfo> Directory::child_info(std::string_view name) const {
 SystemResult<File> Directory::open_file(std::string_view name) const {
   const std::wstring child = TRY(child_name(name));
   directory_hook::before("open_file", path_, name);
-  Handle opened = TRY(open_relative(native_->get(), child, FILE_GENERIC_READ, FILE_OPEN,
-                                    FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY));
-  return refuse_link(std::move(opened)).map(File::Native::adopt);
+  constexpr ULONG kOptions = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY;
+  Handle opened = TRY(open_relative(native_->get(), child, FILE_GENERIC_READ, FILE_OPEN, kOptions));
+  return keep_content(native_->get(), child, std::move(opened), FILE_GENERIC_READ, kOptions)
+      .map(File::Native::adopt);
 }
 
 SystemResult<File> Directory::create_new_file(std::string_view name) const {

@@ -13,10 +13,10 @@ constexpr auto kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
 constexpr auto kReparsePointEncountered = static_cast<NTSTATUS>(0xC000050B);
 constexpr auto kStoppedOnSymlink = static_cast<NTSTATUS>(0x80000603);
 
-}  // namespace
+constexpr ULONG kAlways = FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT;
 
-SystemResult<Handle> open_relative(HANDLE directory, std::wstring_view name, ACCESS_MASK access,
-                                   ULONG disposition, ULONG options) {
+SystemResult<Handle> open_native(HANDLE directory, std::wstring_view name, ACCESS_MASK access,
+                                 ULONG disposition, ULONG options) {
   constexpr std::size_t kLongest = std::numeric_limits<USHORT>::max() / sizeof(wchar_t);
   if (name.size() > kLongest) return fail(SystemError::from_code(ERROR_FILENAME_EXCED_RANGE));
   const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -25,13 +25,23 @@ SystemResult<Handle> open_relative(HANDLE directory, std::wstring_view name, ACC
   InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, directory, nullptr);
   IO_STATUS_BLOCK outcome{};
   HANDLE opened = nullptr;
-  constexpr ULONG kAlways =
-      FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
   const NTSTATUS status =
       NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &outcome, nullptr,
                    FILE_ATTRIBUTE_NORMAL, kShareAll, disposition, options | kAlways, nullptr, 0);
   if (!NT_SUCCESS(status)) return fail(error_of_status(status));
   return Handle(opened);
+}
+
+}  // namespace
+
+SystemResult<Handle> open_relative(HANDLE directory, std::wstring_view name, ACCESS_MASK access,
+                                   ULONG disposition, ULONG options) {
+  return open_native(directory, name, access, disposition, options | FILE_OPEN_REPARSE_POINT);
+}
+
+SystemResult<Handle> open_relative_through(HANDLE directory, std::wstring_view name,
+                                           ACCESS_MASK access, ULONG options) {
+  return open_native(directory, name, access, FILE_OPEN, options);
 }
 
 SystemError error_of_status(NTSTATUS status) {

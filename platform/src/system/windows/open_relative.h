@@ -17,6 +17,11 @@ namespace nimbrale::platform {
 SystemResult<Handle> open_relative(HANDLE directory, std::wstring_view name, ACCESS_MASK access,
                                    ULONG disposition, ULONG options);
 
+/// The same, but a reparse point is handed to the filter that serves it, and a link or junction is
+/// followed: only for an item first opened itself, and checked to be the same afterwards.
+SystemResult<Handle> open_relative_through(HANDLE directory, std::wstring_view name,
+                                           ACCESS_MASK access, ULONG options);
+
 /// From what a native call returned.
 SystemError error_of_status(NTSTATUS status);
 
