@@ -56,6 +56,12 @@ class Index {
                                 const std::vector<std::string>& items);
   EngineResult<RelSet> held_items(FolderId id);
 
+  /// Takes out of the question the held items for which `answered` is true, with their files: a
+  /// restore of them is the user's answer. The question changes only if it loses some; once no
+  /// file is left in it, it ends, and the folder no longer waits for a confirmation.
+  EngineResult<void> withdraw_held(FolderId id,
+                                   const std::function<bool(std::string_view rel)>& answered);
+
   /// Records that the user agreed to the deletions of this revision of the held list. It lapses
   /// when the list changes.
   EngineResult<void> confirm_held(FolderId id, std::int64_t revision);

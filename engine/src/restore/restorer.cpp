@@ -9,6 +9,7 @@
 #include "engine/src/restore/lookup.h"
 #include "engine/src/restore/unfinished_downloads.h"
 #include "engine/src/scan/local_file.h"
+#include "engine/src/sync/unrestored.h"
 #include "platform/src/system/file_system.h"
 
 namespace nimbrale {
@@ -110,9 +111,10 @@ EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std:
 }
 
 // No pass deletes unasked while the folder is missing or empty. The first file written into it
-// ends that, and the next pass would take all that is not back yet for deleted.
+// ends that, and the next pass would take all that is not back yet for deleted. A restore of the
+// whole folder needs no such hold: all of it is expected back.
 EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
-  if (!in_place_ || !is_missing_or_empty(folder_.local_path)) return {};
+  if (!in_place_ || rel_.empty() || !is_missing_or_empty(folder_.local_path)) return {};
   Index& index = engine_.index;
   return index.write_under(folder_, [&]() -> EngineResult<void> {
     const FolderStats indexed = TRY(index.stats(folder_.id));
@@ -121,11 +123,18 @@ EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
 }
 
 // In place, the files to come back are recorded in the index, so that a stop or a crash of the
-// service cannot leave them to be taken for deleted.
+// service cannot leave them to be taken for deleted. Asking the user whether they were deleted on
+// purpose would then be asking about files that are on their way back.
 EngineResult<void> Restorer::expect(const std::vector<std::string>& files) {
   if (!in_place_) return {};
   Index& index = engine_.index;
-  return index.write_under(folder_, [&] { return index.expect_restore(folder_.id, rel_, files); });
+  return index.write_under(folder_, [&]() -> EngineResult<void> {
+    TRY(index.expect_restore(folder_.id, rel_, files));
+    const Unrestored awaited(TRY(index.unrestored_items(folder_.id)));
+    return index.withdraw_held(folder_.id, [&](std::string_view rel) {
+      return rel_is_within(rel, rel_) || awaited.protects(rel);
+    });
+  });
 }
 
 EngineResult<void> Restorer::came_back(const std::string& rel) {
@@ -148,12 +157,15 @@ EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_
 
   // A folder that went meanwhile did not come back: an empty one on the disk would say it did.
   const RelSet vanished(walk->vanished.begin(), walk->vanished.end());
-  std::vector<std::string> files;
+  // A file that is still at its place is not one that the user lost: were the restore cut, it
+  // would not be owed.
+  std::vector<std::string> lost;
   for (const auto& [sub, entry] : walk->tree) {
-    if (!entry.is_dir && !rel_is_within_any(sub, vanished)) files.push_back(join_rel(rel_, sub));
+    if (entry.is_dir || rel_is_within_any(sub, vanished)) continue;
+    ++expected_;
+    if (in_place_ && TRY(is_absent(sub))) lost.push_back(join_rel(rel_, sub));
   }
-  expected_ = files.size();
-  TRY(expect(files));
+  TRY(expect(lost));
   TRY(restore_entry("", root));
 
   EngineResult<void> outcome;
@@ -171,6 +183,11 @@ EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_
                                        join_rel(rel_, walk->vanished.front()))});
   }
   return outcome;
+}
+
+EngineResult<bool> Restorer::is_absent(std::string_view sub) {
+  const auto info = engine_.describe_item(TRY(targets_.restore_target_path(sub)));
+  return !info && info.error().kind == platform::SystemError::Kind::NotFound;
 }
 
 EngineResult<void> Restorer::restore_entry(std::string_view sub, const DavEntry& entry) {

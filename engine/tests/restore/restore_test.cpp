@@ -142,6 +142,49 @@ TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
   EXPECT_EQ(sync().state, FolderState::Ok);
 }
 
+// The user was asked about 30 files and chose to restore them: the question is answered, cut or
+// not, and what the restore owes is what is really missing.
+TEST_F(FailedRestore, AnswersTheHeldQuestionForWhatItBringsBack) {
+  write_many("f", 40);
+  sync();
+  for (int n = 0; n < 30; ++n) remove(fmt::format("f{}", n));
+  EXPECT_EQ(sync().state, FolderState::ConfirmDeletions);
+  // In the order of the walk, f0, f1, f10 and f11 come back first.
+  server.inject({"GET", "f12"}, Fault::status(500));
+
+  EXPECT_FALSE(restore(""));
+  server.clear_faults();
+
+  EXPECT_EQ(folder().state, FolderState::Partial);
+  EXPECT_EQ(folder().pending_deletions, 0);
+  EXPECT_EQ(unrestored(), 26);
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_EQ(unrestored(), 26);
+  EXPECT_EQ(requests("DELETE"), 0U);
+}
+
+// Restoring one folder answers for it alone: the rest of the question stands, and a confirmation
+// given to the former one deletes nothing.
+TEST_F(FailedRestore, LeavesTheRestOfTheHeldQuestionAsked) {
+  write_many("f", 30);
+  for (int n = 0; n < 10; ++n) write(fmt::format("Clients/c{}.txt", n), "client");
+  sync();
+  remove("Clients");
+  for (int n = 0; n < 25; ++n) remove(fmt::format("f{}", n));
+  sync();
+  const DeletionAnswer asked = question();
+  EXPECT_EQ(asked.count, 35);
+
+  must(restore("Clients"));
+
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+  EXPECT_EQ(folder().pending_deletions, 25);
+  EXPECT_EQ(sync(asked).deleted, 0U);
+  EXPECT_EQ(confirm().deleted, 25U);
+  EXPECT_EQ(cloud.read(remote("Clients/c3.txt")), "client");
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
 // Cut before the server has told which files there are: at the lookup of the item, or its walk.
 TEST_F(FailedRestore, KeepsAWholeFolderThatTheServerDidNotList) {
   write_many("f", 40);
