@@ -126,6 +126,8 @@ class Index {
   EngineResult<RelSet> unrestored_items(FolderId id);
   /// In files: an item counts for the files that the index holds at or below it, and at least one.
   EngineResult<std::int64_t> unrestored_count(FolderId id);
+  /// The deepest folder that holds all of it: where a new restore would begin. Empty for none.
+  EngineResult<std::string> unrestored_place(FolderId id);
 
   /// The targets of the downloads under way, or cut by a crash: beside each may lie the temporary
   /// file that its download was writing.

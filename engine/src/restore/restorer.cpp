@@ -145,7 +145,7 @@ EngineResult<void> Restorer::came_back(const std::string& rel) {
 }
 
 void Restorer::report_progress(std::string_view rel) const {
-  if (observer_) observer_({std::string(rel), handled_, expected_});
+  if (observer_) observer_({std::string(rel), handled_, expected_, report_.identical});
 }
 
 EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {
