@@ -184,10 +184,11 @@ Overall outcome_of_last_passes(const Folders& folders) {
   if (unsent > 0) return waiting_files(unsent, unverified, folders);
   if (unverified > 0) {
     const bool one = unverified == 1;
-    return {"warn", unverified_count(unverified),
-            fmt::format("{} été {}, mais Nimbrale n'a pas pu {} vérifier de nouveau. La "
-                        "vérification sera refaite au prochain contrôle quotidien.",
-                        one ? "Il a" : "Ils ont", agreed(unverified, "envoyé"), one ? "le" : "les")};
+    return {
+        "warn", unverified_count(unverified),
+        fmt::format("{} été {}, mais Nimbrale n'a pas pu {} vérifier de nouveau. La "
+                    "vérification sera refaite au prochain contrôle quotidien.",
+                    one ? "Il a" : "Ils ont", agreed(unverified, "envoyé"), one ? "le" : "les")};
   }
   return {"ok", "Tous vos dossiers sont protégés",
           "Chaque fichier envoyé est vérifié par Nimbrale."};

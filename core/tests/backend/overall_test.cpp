@@ -95,16 +95,19 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
                            "nouveau.");
   folders[0].error_count = 1;
   folders[0].unverified_count = 0;
-  EXPECT_EQ(verdict(), "warn | 1 fichier en attente | Il n'a pas pu être envoyé pour l'instant et "
-                       "sera réessayé automatiquement.");
+  EXPECT_EQ(verdict(),
+            "warn | 1 fichier en attente | Il n'a pas pu être envoyé pour l'instant et "
+            "sera réessayé automatiquement.");
   // Retrying never mends a name that the server refuses.
   folders[0].errors = {{"a:b", "nom de fichier non pris en charge"}};
-  EXPECT_EQ(verdict(), "warn | 1 fichier en attente | Nimbrale refuse son nom : renommez-le pour "
-                       "qu'il soit envoyé.");
+  EXPECT_EQ(verdict(),
+            "warn | 1 fichier en attente | Nimbrale refuse son nom : renommez-le pour "
+            "qu'il soit envoyé.");
   folders[0].error_count = 2;
   folders[0].errors.push_back({"c", "fichier ouvert dans un autre programme"});
-  EXPECT_EQ(verdict(), "warn | 2 fichiers en attente | Renommez ceux dont Nimbrale refuse le nom ; "
-                       "les autres seront réessayés automatiquement.");
+  EXPECT_EQ(verdict(),
+            "warn | 2 fichiers en attente | Renommez ceux dont Nimbrale refuse le nom ; "
+            "les autres seront réessayés automatiquement.");
   folders[0].errors.clear();
   folders[0].error_count = 1;
   const std::string again =
@@ -137,7 +140,8 @@ TEST(Overall, PutsAnUnfinishedRestoreBeforeTheQuestionOfItsFolder) {
   const Overall overall = build_overall(Kind::Poste, true, live, folders);
 
   EXPECT_EQ(plain(overall.title), "1 607 fichiers non restaurés");
-  EXPECT_EQ(plain(overall.detail), "Leur copie reste sur Nimbrale : relancez la restauration dans « A ».");
+  EXPECT_EQ(plain(overall.detail),
+            "Leur copie reste sur Nimbrale : relancez la restauration dans « A ».");
 }
 
 }  // namespace

@@ -21,9 +21,8 @@ TEST(Wording, KeepsNumbersWholeAndWithTheirNoun) {
 
 TEST(Wording, BindsFrenchPunctuationToItsWord) {
   EXPECT_EQ(typeset("« A » : oui ; non ? si ! « fin »"),
-            std::string("«") + kNbsp + "A" + kNbsp + "»" + kNbsp + ":" + " oui" + kNbsp +
-                ";" + " non" + kNbsp + "?" + " si" + kNbsp + "!" + " «" + kNbsp + "fin" + kNbsp +
-                "»");
+            std::string("«") + kNbsp + "A" + kNbsp + "»" + kNbsp + ":" + " oui" + kNbsp + ";" +
+                " non" + kNbsp + "?" + " si" + kNbsp + "!" + " «" + kNbsp + "fin" + kNbsp + "»");
   EXPECT_EQ(typeset("12:30, a:b, « »"), std::string("12:30, a:b, «") + kNbsp + "»");
 }
 
