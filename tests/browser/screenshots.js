@@ -159,15 +159,15 @@ const SCREENS = {
       "« Documents » est introuvable sur ce PC (disque débranché, dossier déplacé ?). Rien n'a " +
         "été supprimé sur Nimbrale.",
       {
-      folders: [
-        folder({ state: "root_missing" }),
-        accounts({
-          state: "error",
-          last_error: "Nimbrale a répondu par une erreur",
-          error_count: 1,
-          errors: [fileError("2025/Grand livre.xlsx", "fichier ouvert dans un autre programme")],
-        }),
-      ],
+        folders: [
+          folder({ state: "root_missing" }),
+          accounts({
+            state: "error",
+            last_error: "Nimbrale a répondu par une erreur",
+            error_count: 1,
+            errors: [fileError("2025/Grand livre.xlsx", "fichier ouvert dans un autre programme")],
+          }),
+        ],
       },
     ),
     async (page) => {
