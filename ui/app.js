@@ -669,7 +669,7 @@ function deletionsNotice({ id, pending_deletions: n, held_revision: rev }) {
   });
 }
 
-function unrestoredNotice({ id, unrestored: n, unrestored_at: at }) {
+function unrestoredNotice({ id, unrestored: n, unrestored_at: at, unrestored_revision: rev }) {
   return notice("lv-warn", {
     lead: `${plural(n, "fichier")} ${n > 1 ? "n'ont" : "n'a"} pas encore été ${agree(n, "restauré")}.`,
     text:
@@ -682,6 +682,7 @@ function unrestoredNotice({ id, unrestored: n, unrestored_at: at }) {
         act: "forget-unrestored",
         id,
         n,
+        rev,
       }),
     ],
   });
@@ -810,7 +811,7 @@ async function confirmDeletions({ id, name }, count, revision) {
   await refresh();
 }
 
-async function forgetUnrestored({ id }, n) {
+async function forgetUnrestored({ id }, n, revision) {
   const [them, deleted] = n > 1 ? ["les", "supprimés"] : ["le", "supprimé"];
   const confirmed = await confirmBox(
     n > 1 ? `Ne pas restaurer ces ${plural(n, "fichier")} ?` : "Ne pas restaurer ce fichier ?",
@@ -820,7 +821,8 @@ async function forgetUnrestored({ id }, n) {
     true,
   );
   if (!confirmed) return;
-  await call("forget_unrestored", { id });
+  // As for deletions: the connector gives up nothing that the user was not shown.
+  await call("forget_unrestored", { id, count: n, revision });
   await refresh();
 }
 
@@ -1247,7 +1249,8 @@ const MAIN_ACTIONS = {
   remove: (control) => removeFolder(folderOf(control)),
   "confirm-del": (control) =>
     confirmDeletions(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
-  "forget-unrestored": (control) => forgetUnrestored(folderOf(control), Number(control.dataset.n)),
+  "forget-unrestored": (control) =>
+    forgetUnrestored(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
 };
 
 /** The generated buttons of the restore dialog, by `data-r`. */

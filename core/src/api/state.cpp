@@ -107,6 +107,7 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"),
                        field<&FolderView::restoring>("restoring"),
                        field<&FolderView::unrestored>("unrestored"),
+                       field<&FolderView::unrestored_revision>("unrestored_revision"),
                        field<&FolderView::unrestored_at>("unrestored_at"))
         .or_array();
 

@@ -81,7 +81,8 @@ struct FolderView {
   bool restoring = false;  ///< A restore writes into the folder.
   /// Files that a restore set out to bring back into the folder and did not: kept on the server.
   std::int64_t unrestored = 0;
-  std::string unrestored_at;  ///< The folder that holds all of them.
+  std::int64_t unrestored_revision = 0;  ///< Tells a giving up which list of those it answers.
+  std::string unrestored_at;             ///< The folder that holds all of them.
 
   friend bool operator==(const FolderView&, const FolderView&) = default;
 };

@@ -31,6 +31,7 @@ UiState full_state() {
                           "échec",
                           false,
                           19,
+                          20,
                           "Clients"};
   const Live live{true,
                   9,
@@ -68,7 +69,8 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"("last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
       R"("remote_path":"PC/Docs","restoring":false,"state":"root_missing","unrestored":19,)"
-      R"("unrestored_at":"Clients","unverified_count":17}],"kind":"serveur",)"
+      R"("unrestored_at":"Clients","unrestored_revision":20,"unverified_count":17}],)"
+      R"("kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"restore","done":10,)"
       R"("identical":20,"rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
       R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true},)"
