@@ -11,6 +11,8 @@ let state = null;
 
 // ---- Markup ----
 
+const NBSP = "\u00a0";
+
 const $ = (id) => document.getElementById(id);
 
 function show(id, visible) {
@@ -19,7 +21,8 @@ function show(id, visible) {
 
 /** Leaves an equal text alone, which a screen reader would otherwise announce at every poll. */
 function setText(id, text) {
-  if ($(id).textContent !== text) $(id).textContent = text;
+  const typeset = frenchSpacing(text);
+  if ($(id).textContent !== typeset) $(id).textContent = typeset;
 }
 
 const ENTITIES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
@@ -35,9 +38,12 @@ class Markup {
   }
 }
 
-/** Template tag. Names come from the disk and the server, so every value is escaped by default. */
+/**
+ * Template tag. Names come from the disk and the server, so every value is escaped by default. The
+ * page's own words, in the literals, are typeset.
+ */
 function html(literals, ...values) {
-  return new Markup(String.raw({ raw: literals }, ...values.map(sourceOf)));
+  return new Markup(String.raw({ raw: literals.map(frenchSpacing) }, ...values.map(sourceOf)));
 }
 
 function sourceOf(value) {
@@ -126,9 +132,27 @@ const SIZE_UNITS = ["octets", "Ko", "Mo", "Go", "To"];
 
 const isServer = () => state?.kind === "serveur";
 const pc = () => (isServer() ? "ce serveur" : "ce PC");
-const quoted = (name) => `« ${name} »`;
+/** Of the computer, after "du" or "de la": "du PC", "du serveur". */
+const ofPc = () => (isServer() ? "du serveur" : "du PC");
+const quoted = (name) => `«${NBSP}${name}${NBSP}»`;
 const agree = (n, word) => (n > 1 ? `${word}s` : word);
-const plural = (n, word) => `${n.toLocaleString(LOCALE)} ${agree(n, word)}`;
+/** The one way to write a count: "1 001 fichiers", thousands apart, the number kept with its noun. */
+const number = (n) => n.toLocaleString(LOCALE);
+const plural = (n, word) => `${number(n)}${NBSP}${agree(n, word)}`;
+
+/** No line of a French sentence may begin with « : ; ? ! » » or end with « «. */
+function frenchSpacing(text) {
+  return String(text ?? "")
+    .replace(/ (?=[:;?!»])/g, NBSP)
+    .replace(/« /g, `«${NBSP}`);
+}
+
+/** A refusal of the program is a clause: the user reads a sentence. */
+function sentence(text) {
+  const trimmed = String(text).trim();
+  const capital = `${trimmed.charAt(0).toUpperCase()}${trimmed.slice(1)}`;
+  return /[.!?…]$/.test(capital) ? capital : `${capital}.`;
+}
 const baseName = (rel) => rel.slice(rel.lastIndexOf("/") + 1);
 const parentPath = (rel) => rel.slice(0, Math.max(0, rel.lastIndexOf("/")));
 
@@ -141,16 +165,17 @@ function size(bytes) {
     unit += 1;
   }
   const maximumFractionDigits = value < 10 ? 1 : 0;
-  const number = unit === 0 ? value : value.toLocaleString(LOCALE, { maximumFractionDigits });
-  return `${number} ${SIZE_UNITS[unit]}`;
+  const amount =
+    unit === 0 ? number(value) : value.toLocaleString(LOCALE, { maximumFractionDigits });
+  return `${amount}${NBSP}${SIZE_UNITS[unit]}`;
 }
 
 function ago(ts) {
   if (!ts) return "jamais";
   const elapsed = (state?.now ?? Date.now() / 1000) - ts;
   if (elapsed < MINUTE) return "à l'instant";
-  if (elapsed < HOUR) return `il y a ${Math.floor(elapsed / MINUTE)} min`;
-  if (elapsed < DAY) return `il y a ${Math.floor(elapsed / HOUR)} h`;
+  if (elapsed < HOUR) return `il y a ${Math.floor(elapsed / MINUTE)}${NBSP}min`;
+  if (elapsed < DAY) return `il y a ${Math.floor(elapsed / HOUR)}${NBSP}h`;
   return dateTime(ts);
 }
 
@@ -163,9 +188,16 @@ const DATE_WITH_YEAR = new Intl.DateTimeFormat(LOCALE, {
   year: "numeric",
 });
 
+/** "aujourd'hui à 15:30", "hier à 09:05", "8 mai 2024 à 15:30". */
 function dateTime(ts) {
   const moment = new Date(ts * 1000);
   return `${dayName(moment)} à ${TIME.format(moment)}`;
+}
+
+/** As `dateTime`, after a verb: "supprimé le 8 mai à 15:30", "supprimé hier à 09:05". */
+function onDate(ts) {
+  const text = dateTime(ts);
+  return /^\d/.test(text) ? `le ${text}` : text;
 }
 
 function dayName(moment) {
@@ -189,7 +221,8 @@ function invoke(command, args = {}) {
 
 /**
  * Runs a command for the user, with `busyButton` disabled meanwhile. A refusal is shown, then
- * passed on, so that the caller never gets to announce a success.
+ * passed on, so that the caller never gets to announce a success. A service that has stopped
+ * answering is told, lastingly, by the window itself: a toast would say less and go away.
  */
 async function call(command, args, busyButton) {
   const hadFocus = document.activeElement === busyButton;
@@ -197,7 +230,8 @@ async function call(command, args, busyButton) {
   try {
     return await invoke(command, args);
   } catch (refusal) {
-    toast(String(refusal), { error: true });
+    await refresh();
+    if (!state?.service_error) toast(sentence(refusal), { error: true });
     throw refusal;
   } finally {
     if (busyButton) busyButton.disabled = false;
@@ -208,18 +242,25 @@ async function call(command, args, busyButton) {
 const openWeb = (page) => call("open_web", { page });
 const openPath = (path) => call("open_path", { path });
 
-/** `action`, when given, is a `{ label, run }` offered as a link after the message. */
-function toast(message, { error = false, action = null } = {}) {
+/**
+ * `action`, when given, is a `{ label, run }` offered as a link after the message. A `lasting`
+ * message stays until the user closes it.
+ */
+function toast(message, { error = false, action = null, lasting = false } = {}) {
   const link = action && html`<button id="toast-action" class="link">${action.label}</button>`;
-  fill("toast", [html`<span>${message}</span>`, link]);
+  const close = lasting
+    ? html`<button id="toast-close" class="icon-btn" aria-label="Fermer">✕</button>`
+    : null;
+  fill("toast", [html`<span>${frenchSpacing(message)}</span>`, link, close]);
   $("toast-action")?.addEventListener("click", () => {
     hideToast();
     action.run();
   });
+  $("toast-close")?.addEventListener("click", hideToast);
   $("toast").classList.toggle("err", error);
   show("toast", true);
   clearTimeout(toastTimer);
-  toastTimer = setTimeout(hideToast, error ? ERROR_TOAST_MS : TOAST_MS);
+  if (!lasting) toastTimer = setTimeout(hideToast, error ? ERROR_TOAST_MS : TOAST_MS);
 }
 
 function hideToast() {
@@ -298,16 +339,28 @@ function renderWelcome() {
   const down = Boolean(state.service_error);
   const waiting = !down && Boolean(state.login_url);
   const error = down ? serviceDownText(state.service_error) : (state.login_error ?? "");
+  if (!down) restoreCutByService = false;
   show("login-idle", !down && !waiting);
   show("login-wait", waiting);
   setText("login-error", error);
   show("login-error", error !== "");
 }
 
+/** Whether the service stopped answering while a restore was under way. */
+let restoreCutByService = false;
+
 function serviceDownText(error) {
+  const services = "(Services Windows → « Nimbrale Serveur »)";
+  if (restoreCutByService) {
+    return (
+      `${sentence(error)} La restauration en cours n'a pas pu se terminer. Redémarrez le ` +
+      `service Nimbrale ${services}, puis relancez la restauration : seuls les fichiers ` +
+      "manquants seront récupérés."
+    );
+  }
   return (
-    `${error[0].toUpperCase()}${error.slice(1)}. Vérifiez qu'il est démarré ` +
-    "(Services Windows → « Nimbrale Serveur ») ; cette fenêtre se reconnecte d'elle-même."
+    `${sentence(error)} Vérifiez qu'il est démarré ${services} ; cette fenêtre se reconnecte ` +
+    "d'elle-même."
   );
 }
 
@@ -425,7 +478,7 @@ function statusDetail() {
   }
   if (title === OFFLINE_TITLE && state.live.retry_at) {
     const wait = state.live.retry_at - state.now;
-    const delay = wait < MINUTE ? `${wait} s` : `${Math.ceil(wait / MINUTE)} min`;
+    const delay = wait < MINUTE ? `${wait}${NBSP}s` : `${Math.ceil(wait / MINUTE)}${NBSP}min`;
     if (wait > 0) return `${detail} Nouvel essai dans ${delay}.`;
   }
   return detail;
@@ -555,15 +608,16 @@ function folderFacts(folder) {
 function progressLine(current) {
   const line = (text, bar) => html`
     <div class="progress">
-      <p class="progress-text">${text}</p>
+      <p class="progress-text">${frenchSpacing(text)}</p>
       ${bar}
     </div>
   `;
   if (!current || current.action === "scan") return line("Analyse du dossier…");
   const { action, rel, done, total } = current;
   if (action === "verify") return line(`Vérification de ${rel}`);
-  if (action === "restore")
+  if (action === "restore") {
     return line(`Restauration : ${restoreCount(current)}`, bar(done, total));
+  }
   if (action !== "upload") return line(`Mise à la corbeille de ${rel}`);
   if (total < PROGRESS_BAR_MIN_BYTES) return line(`Envoi de ${rel}`);
   return line(`Envoi de ${rel} — ${size(done)} / ${size(total)}`, bar(done, total));
@@ -574,10 +628,13 @@ function bar(done, total) {
   return html`<div class="bar"><div class="bar-fill" style="width: ${percent}%"></div></div>`;
 }
 
+/**
+ * One notice at most. While files come back, the folder may look missing or emptied: it is
+ * neither. A restore left unfinished comes before anything that its folder asks.
+ */
 function folderNotices(folder) {
-  // While files come back, the folder may look missing or emptied: it is neither.
   if (folder.restoring) return [];
-  return [folder.unrestored > 0 && unrestoredNotice(folder), stateNotice(folder)];
+  return [folder.unrestored > 0 ? unrestoredNotice(folder) : stateNotice(folder)];
 }
 
 function stateNotice(folder) {
@@ -593,8 +650,8 @@ function stateNotice(folder) {
 function notice(level, { lead, text, hint, buttons }) {
   return html`
     <div class="notice ${level}">
-      <p>${lead && html`<strong>${lead}</strong>`} ${text}</p>
-      ${hint && html`<p class="small muted">${hint}</p>`}
+      <p>${lead && html`<strong>${frenchSpacing(lead)}</strong>`} ${frenchSpacing(text)}</p>
+      ${hint && html`<p class="small muted">${frenchSpacing(hint)}</p>`}
       ${buttons && html`<div class="notice-actions">${buttons}</div>`}
     </div>
   `;
@@ -612,7 +669,7 @@ function deletionsNotice({ id, pending_deletions: n, held_revision: rev }) {
   });
 }
 
-function unrestoredNotice({ id, unrestored: n, unrestored_revision: rev }) {
+function unrestoredNotice({ id, unrestored: n, unrestored_at: at, unrestored_revision: rev }) {
   return notice("lv-warn", {
     lead: `${plural(n, "fichier")} ${n > 1 ? "n'ont" : "n'a"} pas encore été ${agree(n, "restauré")}.`,
     text:
@@ -620,7 +677,7 @@ function unrestoredNotice({ id, unrestored: n, unrestored_revision: rev }) {
       `${n > 1 ? "ils y restent" : "il y reste"}.`,
     hint: "Relancez la restauration : seuls les fichiers manquants seront récupérés.",
     buttons: [
-      button("Relancer la restauration", SMALL_PRIMARY, { act: "restore", id }),
+      button("Relancer la restauration", SMALL_PRIMARY, { act: "restore", id, at: at ?? "" }),
       button(n > 1 ? "Ne pas les restaurer" : "Ne pas le restaurer", SMALL, {
         act: "forget-unrestored",
         id,
@@ -633,7 +690,7 @@ function unrestoredNotice({ id, unrestored: n, unrestored_revision: rev }) {
 
 function missingRootNotice({ id }) {
   return notice("lv-err", {
-    lead: "Ce dossier est introuvable sur le PC",
+    lead: `Ce dossier est introuvable sur ${pc()}`,
     text: "(disque débranché, dossier renommé ou déplacé ?). Rien n'a été supprimé sur Nimbrale.",
     buttons: [
       button("Restaurer depuis Nimbrale", SMALL, { act: "restore", id }),
@@ -671,10 +728,12 @@ function errorLists({ id, error_count: count, unverified_count: unverified, erro
 }
 
 function errorList(key, heading, errors) {
-  const entries = errors.map(({ rel, message }) => html`<li><code>${rel}</code> — ${message}</li>`);
+  const entries = errors.map(
+    ({ rel, message }) => html`<li><code>${rel}</code> — ${frenchSpacing(message)}</li>`,
+  );
   return html`
     <details class="errors" data-key="${key}" ${openErrors.has(key) ? "open" : ""}>
-      <summary>${heading}</summary>
+      <summary>${frenchSpacing(heading)}</summary>
       <ul>
         ${entries}
       </ul>
@@ -707,8 +766,14 @@ const folderOf = (control) => folderById(Number(control.dataset.id));
 async function addFolder(busyButton) {
   const added = await call("add_folder", {}, busyButton);
   if (!added) return;
-  toast(`${quoted(added.name)} est maintenant protégé. La première copie démarre.`);
   await refresh();
+  // A small folder may be copied whole before the answer comes.
+  const copying = state.folders.some(
+    (folder) => folder.name === added.name && (folder.busy || folder.state === "new"),
+  );
+  toast(
+    `${quoted(added.name)} est maintenant protégé.${copying ? " Sa première copie commence." : ""}`,
+  );
 }
 
 async function removeFolder({ id, name }) {
@@ -735,9 +800,11 @@ async function confirmDeletions({ id, name }, count, revision) {
   );
   if (!confirmed) return;
   // The answer names the list it was given for: the connector deletes nothing if it has since
-  // held another. Asking again at once spares the user a confirmation that would change nothing.
+  // held another. Asking again at once spares the user a confirmation that would change nothing;
+  // a question that a restore has meanwhile answered is not asked again.
   const now = folderById(id);
-  if (now?.pending_deletions > 0 && now.held_revision !== revision) {
+  if (now && now.held_revision !== revision) {
+    if (now.pending_deletions === 0 || now.state !== "confirm_deletions") return;
     return confirmDeletions({ id, name }, now.pending_deletions, now.held_revision);
   }
   await call("confirm_deletions", { id, count, revision });
@@ -775,17 +842,34 @@ const loading = new Set();
 
 const tabButton = (tab) => document.querySelector(`[data-tab="${tab}"]`);
 
-function openRestore(folder) {
+/** Opens on `rel`: where a restore was cut, for one that is begun again. */
+function openRestore(folder, rel = "") {
   R.id = folder.id;
   R.name = folder.name;
   setText("restore-title", `Restaurer ${quoted(folder.name)}`);
   $("restore-title").title = folder.name;
-  $("elsewhere").checked = folder.state === "root_missing" && !folder.restoring;
+  // Restored at its own place, a missing folder is made again there: that is what most users want.
+  $("elsewhere").checked = false;
+  const missing = folder.state === "root_missing" && !folder.restoring;
+  show("restore-place", missing);
+  setText(
+    "restore-place",
+    missing
+      ? `${quoted(folder.name)} est introuvable à sa place (${folder.local_path}) : restauré, il y ` +
+          "sera recréé. S'il est sur un disque débranché ou a été déplacé, rebranchez ou remettez-le " +
+          "plutôt. Pour le restaurer ailleurs, cochez « Restaurer dans un autre dossier »."
+      : "",
+  );
+  setText(
+    "restore-note",
+    `Vos fichiers ne sont jamais écrasés : si le fichier ${ofPc()} est différent, la copie ` +
+      "restaurée est placée à côté.",
+  );
   // Inside the dialog, a message takes a place of its own instead of covering the dialog's foot.
   $("restore-foot").before($("toast"));
   openOverlay("restore", tabButton("files"));
   selectTab("files");
-  listFolder("");
+  listFolder(rel);
   renderRestoreLive();
 }
 
@@ -808,14 +892,15 @@ function selectTab(selected) {
 
 /** With `keepPlace`, the list stays as it is until the new one replaces it at the same scroll. */
 async function loadList({ tab, list, request, waitText, emptyText, rows, keepPlace = false }) {
-  const message = (content) => html`<p class="list-msg">${content}</p>`;
+  const message = (content) =>
+    html`<p class="list-msg">${typeof content === "string" ? frenchSpacing(content) : content}</p>`;
   awaited.set(tab, request);
   loading.add(tab);
   renderRestoreLive();
   if (!keepPlace) fill(list, message([SPINNER, waitText]));
   const content = await request.then(
     (items) => (items.length > 0 ? rows(items) : message(emptyText)),
-    (refusal) => message(refusal),
+    (refusal) => message(sentence(refusal)),
   );
   if (awaited.get(tab) !== request) return;
   const body = $(list).closest(".dialog-body");
@@ -908,7 +993,7 @@ function listVersions(rel) {
 
 function versionRow(rel, item) {
   return row({
-    name: html`<span>Version enregistrée ${dateTime(item.mtime)}</span>`,
+    name: html`<span>Version enregistrée ${onDate(item.mtime)}</span>`,
     meta: size(item.size),
     buttons: button("Restaurer cette version", SMALL, { r: "restore-version", rel, v: item.id }),
   });
@@ -951,7 +1036,7 @@ function trashRow(item) {
   return row({
     isDir: item.is_dir,
     name: [html`<span>${baseName(rel)}</span>`, trashPlace(rel)],
-    meta: `supprimé ${dateTime(item.deleted_at)}`,
+    meta: `supprimé ${onDate(item.deleted_at)}`,
     buttons: button("Récupérer", SMALL, { r: "undelete", rel, item: item.id }),
   });
 }
@@ -963,7 +1048,7 @@ function recoveredRow(item) {
   return row({
     isDir: item.is_dir,
     name: [html`<span>${baseName(rel)}</span>`, trashPlace(rel)],
-    meta: `supprimé ${dateTime(item.deleted_at)}`,
+    meta: `supprimé ${onDate(item.deleted_at)}`,
     buttons: html`<button class="${SMALL}" style="min-width: ${width}px" disabled>
       Récupéré
     </button>`,
@@ -1006,25 +1091,34 @@ function renderRestoreLive() {
   const into = folderById(state.live.busy_folder);
   const where = into ? ` dans ${quoted(into.name)}` : "";
   const count = current?.total > 0 ? ` : ${restoreCount(current)}` : "…";
-  const waits = current !== null && restoresAsked === 0 && loading.size > 0;
+  // The program answers one request at a time: a list asked for meanwhile comes after the restore.
+  const waits = loading.size > 0;
   paint("restore-live", [
     SPINNER,
     html`<div class="restore-live-text">
-      <p><strong>Restauration en cours${where}${count}</strong></p>
+      <p><strong>${frenchSpacing(`Restauration en cours${where}${count}`)}</strong></p>
       ${current?.rel && html`<p class="small muted" title="${current.rel}">${current.rel}</p>`}
       ${waits ? html`<p class="small">La liste s'affichera à la fin de cette restauration.</p>` : null}
     </div>`,
   ]);
 }
 
-const restoreCount = ({ done, total }) =>
-  `${done.toLocaleString(LOCALE)} / ${plural(total, "fichier")} ${agree(total, "restauré")}`;
+/** As the status box writes it: the files already there are told apart from those restored. */
+function restoreCount({ done, total, identical = 0 }) {
+  const count = `${number(done)} / ${plural(total, "fichier")}`;
+  if (!identical) return `${count} ${agree(total, "restauré")}`;
+  const restored = done - identical;
+  return (
+    `${count} : ${number(restored)} ${agree(restored, "restauré")}, ` +
+    `${number(identical)} déjà ${agree(identical, "identique")}`
+  );
+}
 
 async function restoreItem(busyButton) {
   const { rel } = busyButton.dataset;
   const restored = await callRestore("restore", { rel }, busyButton);
   if (!restored) return;
-  announceRestored(rel === "" ? "Le dossier" : quoted(baseName(rel)), "restauré", restored);
+  announceRestored(quoted(rel === "" ? R.name : baseName(rel)), "restauré", restored);
 }
 
 async function restoreVersion(busyButton) {
@@ -1048,19 +1142,27 @@ async function undelete(busyButton) {
   listTrash({ afterRecovery: true });
 }
 
+/** The end of a restore may come while the user looks elsewhere: its message waits for him. */
 function announceRestored(name, verb, { report, open }) {
   toast(restoreMessage(name, verb, report), {
     action: { label: "Ouvrir le dossier", run: () => openPath(open) },
+    lasting: true,
   });
 }
 
 function restoreMessage(name, verb, { files, identical, renamed }) {
-  if (files === 0 && identical > 0) return `${name} : déjà identique sur le PC, rien à restaurer.`;
+  if (files === 0 && identical === 1) {
+    return `${name} : déjà identique sur ${pc()}, rien à restaurer.`;
+  }
+  if (files === 0 && identical > 0) {
+    return `${name} : ${plural(identical, "fichier")} déjà identiques sur ${pc()}, rien à restaurer.`;
+  }
   const copies = renamed.length > 1 ? `${renamed.length} copies placées` : "copie placée";
-  const beside = renamed.length > 0 ? ` (${copies} à côté de la version du PC)` : "";
+  const beside = renamed.length > 0 ? ` (${copies} à côté de la version ${ofPc()})` : "";
   if (files === 1 && identical === 0) return `${name} ${verb}${beside}.`;
-  const untouched = identical > 0 ? `, ${identical} déjà ${agree(identical, "identique")}` : "";
-  return `${name} ${verb} : ${plural(files, "fichier")}${beside}${untouched}.`;
+  const untouched =
+    identical > 0 ? `, ${number(identical)} déjà ${agree(identical, "identique")}` : "";
+  return `${name} : ${plural(files, "fichier")} ${agree(files, verb)}${beside}${untouched}.`;
 }
 
 // ---- Polling ----
@@ -1084,14 +1186,24 @@ async function refresh() {
   const answer = await invoke("get_state").catch(console.error);
   // The program answers null for a state that it cannot encode.
   if (!answer) return;
+  if (answer.service_error && (restoresAsked > 0 || restoreUnderWay())) {
+    restoreCutByService = true;
+  }
   state = answer;
   render();
+}
+
+/** Without the program, nothing in the dialogs can be done: the welcome view says what can. */
+function closeOverlays() {
+  if (overlay?.id === "confirm") $("confirm-no").click();
+  if (overlay?.id === "restore") closeRestore();
 }
 
 function render() {
   document.body.classList.toggle("serveur", isServer());
   const folders = isServer() ? "les dossiers de ce serveur" : "vos dossiers";
   setText("welcome-title", `Protégez ${folders} sur Nimbrale`);
+  if (!state.connected) closeOverlays();
   show("view-welcome", !state.connected);
   show("view-main", state.connected);
   if (state.connected) renderMain();
@@ -1133,7 +1245,7 @@ const MAIN_ACTIONS = {
   sync: syncNow,
   offer: () => openWeb("offre"),
   open: (control) => openPath(control.dataset.path),
-  restore: (control) => openRestore(folderOf(control)),
+  restore: (control) => openRestore(folderOf(control), control.dataset.at),
   remove: (control) => removeFolder(folderOf(control)),
   "confirm-del": (control) =>
     confirmDeletions(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),

@@ -65,7 +65,7 @@ pageTest(
     program.answers.set_autostart = new Refusal("accès refusé");
     await page.click(".menu-toggle");
     await program.received(["set_autostart", { enabled: true }]);
-    await sees(page, "#toast.err", "accès refusé");
+    await sees(page, "#toast.err", "Accès refusé.");
     assert.equal(await page.isChecked("#autostart"), false);
   },
 );

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { pageTest } from "./support/scripted.js";
-import { connected, fileError, folder, MIB, NOW } from "./support/states.js";
+import { connected, fileError, folder, MIB, NOW, remoteFile, restored } from "./support/states.js";
 import { press, Refusal, sees } from "./support/window.js";
 
 const OFFLINE = { offline_since: NOW };
@@ -41,7 +41,7 @@ pageTest("a notice explains what the status box does not", connected(), async (p
     "avez supprimés volontairement, confirmez. Sinon, restaurez-les depuis Nimbrale. " +
     "Restaurer les fichiers Confirmer les suppressions";
   const missing =
-    "Ce dossier est introuvable sur le PC (disque débranché, dossier renommé ou déplacé ?). " +
+    "Ce dossier est introuvable sur ce PC (disque débranché, dossier renommé ou déplacé ?). " +
     "Rien n'a été supprimé sur Nimbrale. Restaurer depuis Nimbrale Arrêter la protection";
   const full =
     "Votre espace Nimbrale est plein. Les nouveaux fichiers et les modifications ne sont plus " +
@@ -168,23 +168,28 @@ pageTest(
     program.answers.get_state = connected();
     await page.click("#btn-add-empty");
     await answer(new Refusal("dossier introuvable"));
-    await sees(page, "#toast.err, .folder", "dossier introuvable");
+    await sees(page, "#toast.err", "Dossier introuvable.");
 
+    // A small folder may be copied whole before the answer comes.
+    await page.click("#btn-add");
+    await answer({ name: "Documents", local_path: "C:\\Documents" });
+    await sees(page, "#toast:not(.err)", "« Documents » est maintenant protégé.");
+    await sees(page, ".folder-name, #folders-empty", "Documents");
+    program.answers.get_state = connected({ folders: [folder({ state: "new" })] });
     await page.click("#btn-add");
     await answer({ name: "Documents", local_path: "C:\\Documents" });
     await sees(
       page,
       "#toast:not(.err)",
-      "« Documents » est maintenant protégé. La première copie démarre.",
+      "« Documents » est maintenant protégé. Sa première copie commence.",
     );
-    await sees(page, ".folder-name, #folders-empty", "Documents");
   },
 );
 
 pageTest("a toast stays six seconds, an error nine", connected(), async (page, program) => {
   for (const [answer, text, lifetime] of [
     [null, "Synchronisation lancée.", 6000],
-    [new Refusal("panne"), "panne", 9000],
+    [new Refusal("panne"), "Panne.", 9000],
   ]) {
     program.answers.sync_now = answer;
     // The second toast must not inherit the first one's timer.
@@ -357,3 +362,42 @@ pageTest(
     await sees(page, "#restore-title", "Restaurer « Documents »");
   },
 );
+
+pageTest(
+  "a folder has one notice, with the count of its state",
+  connected(),
+  async (page, program) => {
+    const held = { state: "confirm_deletions", pending_deletions: 900 };
+    for (const [changes, lead] of [
+      [{ ...held, unrestored: 1607 }, "1 607 fichiers n'ont pas encore été restaurés."],
+      [{ state: "partial", unrestored: 1 }, "1 fichier n'a pas encore été restauré."],
+      [{ state: "root_missing", unrestored: 705 }, "705 fichiers n'ont pas encore été restaurés."],
+      [held, "900 fichiers ont disparu de ce dossier."],
+    ]) {
+      await program.show(withFolder(changes));
+      await sees(page, ".notice strong", lead);
+    }
+    // A restore writing into the folder holds what it is missing: nothing to confirm, nothing to say.
+    await program.show(withFolder({ ...held, busy: true, restoring: true, unrestored: 900 }));
+    await sees(page, ".notice");
+  },
+);
+
+pageTest("a server is never called a PC", connected({ kind: "serveur" }), async (page, program) => {
+  const missing = folder({ state: "root_missing" });
+  await program.show(connected({ kind: "serveur", folders: [missing] }));
+  program.answers.list_remote = [remoteFile("a.txt")];
+  program.answers.restore = restored({ files: 0, identical: 1 });
+  await press(page, "Restaurer depuis Nimbrale");
+  await press(page, "Restaurer", '.row:has-text("a.txt")');
+  await sees(page, "#toast span", "« a.txt » : déjà identique sur ce serveur, rien à restaurer.");
+  program.answers.restore = restored({ files: 1, beside: 1 });
+  await press(page, "Restaurer", '.row:has-text("a.txt")');
+  await sees(
+    page,
+    "#toast span",
+    "« a.txt » restauré (copie placée à côté de la version du serveur).",
+  );
+  const words = await page.evaluate(() => document.body.innerText);
+  assert.doesNotMatch(words, /\bPC\b/);
+});

@@ -76,9 +76,12 @@ pageTest(
       ["Enter", "Éléments supprimés"],
       ["Tab", "Récupérer"],
       ["Tab", "Ouvrir le dossier"],
+      // The message of the end stays until it is closed.
+      ["Tab", "✕"],
       ["Tab", "Restaurer dans un autre dossier"],
       ["Tab", "✕"],
       ["Shift+Tab", "Restaurer dans un autre dossier"],
+      ["Shift+Tab", "✕"],
       ["Shift+Tab", "Ouvrir le dossier"],
       ["Enter", "Fichiers sur Nimbrale"],
       ["Escape", "Restaurer…"],

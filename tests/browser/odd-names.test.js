@@ -68,7 +68,7 @@ oddTest(
     await sees(page, ".crumb, .row-name", text, text, "Tout ce dossier", text, text);
     await press(page, "Versions");
     await press(page, "Restaurer cette version");
-    await sees(page, "#toast", text);
+    await sees(page, "#toast", `${text}.`);
     await press(page, "Éléments supprimés");
     await sees(page, ".row-name", `${text} dans ${text}`);
     await program.received(
@@ -81,7 +81,7 @@ oddTest(
 
     program.answers.trash = new Refusal(text);
     await press(page, "Récupérer");
-    await sees(page, ".list-msg, #toast span", text, `« ${text} » récupéré.`);
+    await sees(page, ".list-msg, #toast span", `${text}.`, `« ${text} » récupéré.`);
   },
 );
 
@@ -104,7 +104,8 @@ oddTest("a long name widens nothing in the smallest window", "W".repeat(250), as
   await press(page, "Annuler");
   await press(page, "Restaurer…");
   await page.waitForSelector(".row");
-  await sees(page, ".row-meta");
+  // Under the name rather than gone.
+  await sees(page, ".row-meta", "2 Ko · aujourd'hui à 15:30");
   await expectNoOverflow();
   await press(page, "Versions");
   await press(page, "Restaurer cette version");

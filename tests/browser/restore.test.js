@@ -3,6 +3,7 @@ import { pageTest } from "./support/scripted.js";
 import {
   connected,
   DAY,
+  disconnected,
   folder,
   HOUR,
   NOW,
@@ -56,10 +57,10 @@ restoreTest("the remote folder is browsed by its rows and crumbs", async (page, 
 
   program.answers.list_remote = new Refusal("serveur injoignable");
   await press(page, "Documents");
-  await sees(page, `${NAMES}, #toast`, "serveur injoignable");
+  await sees(page, `${NAMES}, #toast`, "Serveur injoignable.");
 });
 
-restoreTest("the message tells what a restore did", async (page, program) => {
+restoreTest("the message tells what a restore did, until it is read", async (page, program) => {
   const beside = "à côté de la version du PC";
   for (const [rel, report, message] of [
     ["a.txt", { files: 1 }, "« a.txt » restauré."],
@@ -67,29 +68,57 @@ restoreTest("the message tells what a restore did", async (page, program) => {
     [
       "a.txt",
       { files: 0, identical: 1 },
-      "« a.txt » : déjà identique sur le PC, rien à restaurer.",
+      "« a.txt » : déjà identique sur ce PC, rien à restaurer.",
     ],
-    ["Clients", { files: 0 }, "« Clients » restauré : 0 fichier."],
-    ["Clients", { files: 1, identical: 1 }, "« Clients » restauré : 1 fichier, 1 déjà identique."],
-    ["", { files: 3, beside: 2 }, `Le dossier restauré : 3 fichiers (2 copies placées ${beside}).`],
-    ["", { files: 120, identical: 3 }, "Le dossier restauré : 120 fichiers, 3 déjà identiques."],
+    [
+      "Clients",
+      { files: 0, identical: 1001 },
+      "« Clients » : 1\u202f001 fichiers déjà identiques sur ce PC, rien à restaurer.",
+    ],
+    ["Clients", { files: 0 }, "« Clients » : 0 fichier restauré."],
+    ["Clients", { files: 1, identical: 1 }, "« Clients » : 1 fichier restauré, 1 déjà identique."],
+    [
+      "",
+      { files: 3, beside: 2 },
+      `« Documents » : 3 fichiers restaurés (2 copies placées ${beside}).`,
+    ],
+    [
+      "",
+      { files: 607, identical: 1394 },
+      "« Documents » : 607 fichiers restaurés, 1\u202f394 déjà identiques.",
+    ],
   ]) {
     program.answers.restore = restored(report);
     await press(page, "Restaurer", rowOf(rel || "Tout le dossier"));
     await program.received(["restore", { id: 1, rel, elsewhere: false }]);
     await sees(page, "#toast span", message);
   }
+  await page.clock.runFor(60_000);
+  await sees(
+    page,
+    "#toast span",
+    "« Documents » : 607 fichiers restaurés, 1\u202f394 déjà identiques.",
+  );
   await press(page, "Ouvrir le dossier", "#toast");
   await program.received(["open_path", { path: restored().open }]);
   await sees(page, "#toast");
 });
 
-restoreTest("a missing folder is restored elsewhere by default", async (page, program) => {
+restoreTest("a missing folder is made again at its own place by default", async (page, program) => {
   await page.mouse.click(5, 5);
   await press(page, "Restaurer depuis Nimbrale");
   await sees(page, "#restore-title", "Restaurer « Photos »");
+  await sees(
+    page,
+    "#restore-place",
+    "« Photos » est introuvable à sa place (C:\\Users\\Claire\\Photos) : restauré, il y sera " +
+      "recréé. S'il est sur un disque débranché ou a été déplacé, rebranchez ou remettez-le " +
+      "plutôt. Pour le restaurer ailleurs, cochez « Restaurer dans un autre dossier ».",
+  );
+  assert.equal(await page.isChecked("#elsewhere"), false);
 
   const answer = program.hold("restore");
+  await page.check("#elsewhere");
   await press(page, "Restaurer", rowOf("a.txt"));
   await sees(page, "button:disabled", "Restaurer");
   await answer(null);
@@ -101,7 +130,18 @@ restoreTest("a missing folder is restored elsewhere by default", async (page, pr
 
   await page.getByLabel("Fermer").click();
   await press(page, "Restaurer…");
+  await sees(page, "#restore-place");
   assert.equal(await page.isChecked("#elsewhere"), false);
+});
+
+restoreTest("a restore is begun again where it was cut", async (page, program) => {
+  await page.keyboard.press("Escape");
+  await program.show(
+    connected({ folders: [folder({ state: "partial", unrestored: 7, unrestored_at: "Clients" })] }),
+  );
+  await press(page, "Relancer la restauration");
+  await program.received(["list_remote", { id: 1, rel: "Clients" }]);
+  await sees(page, "#crumbs", "Documents › Clients");
 });
 
 restoreTest("a previous version is picked from the newest down", async (page, program) => {
@@ -269,6 +309,53 @@ restoreTest("a restore under way shows itself, and a list waits for it", async (
   await list(TREE[""]);
   await sees(page, NAMES, "Tout le dossier protégé", "Clients", "a.txt", "b.txt");
 });
+
+restoreTest(
+  "a list asked for during the user's own restore says why it waits",
+  async (page, program) => {
+    const answer = program.hold("restore");
+    await press(page, "Restaurer", rowOf("a.txt"));
+    await program.show(connected({ folders: state.folders, live: RESTORING }));
+    const list = program.hold("list_remote");
+    await press(page, "Clients");
+    await sees(
+      page,
+      `${LIVE_LINE} .small:not(.muted)`,
+      "La liste s'affichera à la fin de cette restauration.",
+    );
+    await answer(restored());
+    await list(TREE.Clients);
+    await sees(page, `${LIVE_LINE} .small:not(.muted)`);
+  },
+);
+
+pageTest(
+  "a service that stops during a restore closes the dialog and says what to do",
+  connected({ kind: "serveur" }),
+  async (page, program) => {
+    program.answers.list_remote = TREE[""];
+    await press(page, "Restaurer…");
+    const answer = program.hold("restore");
+    await press(page, "Restaurer", rowOf("a.txt"));
+    await program.show(connected({ kind: "serveur", live: RESTORING }));
+
+    const error = "le service Nimbrale ne répond pas";
+    const down = disconnected({ kind: "serveur", service_error: error });
+    program.answers.get_state = down;
+    await answer(new Refusal("la restauration a été interrompue ; relancez la restauration"));
+    await program.show(down);
+    const advice =
+      "Le service Nimbrale ne répond pas. La restauration en cours n'a pas pu se terminer. " +
+      "Redémarrez le service Nimbrale (Services Windows → « Nimbrale Serveur »), puis relancez la " +
+      "restauration : seuls les fichiers manquants seront récupérés.";
+    await sees(page, "#restore, #toast, #login-error", advice);
+    await page.clock.runFor(60_000);
+    await sees(page, "#restore, #toast, #login-error", advice);
+
+    await program.show(connected({ kind: "serveur" }));
+    await sees(page, "#login-error, #toast");
+  },
+);
 
 const LONG = "Attestation d'assurance responsabilité civile professionnelle";
 const longNames = Array.from(

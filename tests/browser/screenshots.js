@@ -22,24 +22,43 @@ import {
 } from "./support/states.js";
 import { DEFAULT_SIZE, MINIMUM_SIZE, press, Refusal } from "./support/window.js";
 
+/** The backend's texts come typeset: no line begins with « : ; ? ! » » or ends with « «. */
+const typeset = (text) => text.replace(/ (?=[:;?!»])/g, "\u00a0").replace(/« /g, "«\u00a0");
+
 const documents = folder({ files: 4812 });
 const accounts = (changes) =>
   folder({ id: 2, name: "Comptabilité", files: 936, bytes: 712 * MIB, ...changes });
 const healthy = connected({ folders: [documents, accounts()] });
 const warning = (title, detail, changes) =>
-  connected({ overall: { level: "warn", title, detail }, ...changes });
+  connected({
+    overall: { level: "warn", title: typeset(title), detail: typeset(detail) },
+    ...changes,
+  });
 const openRestore = (page) =>
   page.locator('.folder:first-child [data-act="restore"]').first().click();
 
-// A restore of 1,000 files into "Documents", 412 of them back.
+// A restore of 1,001 files into "Documents", which had lost its folder: 412 handled, 394 of them
+// found already there. While files come back the backend shows the folder as partial.
 const restoring = connected({
-  overall: { level: "sync", title: "Restauration en cours…", detail: "Restauration de Documents" },
+  overall: {
+    level: "sync",
+    title: "Restauration en cours…",
+    detail: typeset(
+      "« Documents » : 412 / 1\u202f001\u00a0fichiers : 18 restaurés, 394 déjà identiques",
+    ),
+  },
   live: {
     busy_folder: 1,
-    current: { action: "restore", rel: "Clients/Durand/Contrat.pdf", done: 412, total: 1000 },
+    current: {
+      action: "restore",
+      rel: "Clients/Durand/Contrat.pdf",
+      done: 412,
+      total: 1001,
+      identical: 394,
+    },
   },
   folders: [
-    folder({ files: 4812, state: "root_missing", busy: true, restoring: true }),
+    folder({ files: 4812, state: "partial", busy: true, restoring: true, unrestored: 589 }),
     accounts(),
   ],
 });
@@ -66,6 +85,7 @@ const ANSWERS = {
     trashItem("2", "Anciens devis", { is_dir: true }),
   ],
   undelete: restored(),
+  restore: restored({ files: 607, identical: 394 }),
   add_folder: new Refusal("ce dossier est déjà protégé"),
 };
 
@@ -113,22 +133,43 @@ const SCREENS = {
     }),
   ],
   deletions: [
-    warning("Confirmation demandée", "De nombreux fichiers ont disparu de « Comptabilité ».", {
-      folders: [accounts({ state: "confirm_deletions", pending_deletions: 812 })],
-    }),
+    warning(
+      "Confirmation demandée",
+      "De nombreux fichiers ont disparu de « Comptabilité ». Rien n'a été supprimé sur Nimbrale : " +
+        "vérifiez puis confirmez.",
+      { folders: [accounts({ state: "confirm_deletions", pending_deletions: 812 }), documents] },
+    ),
+  ],
+  // After a cut restore, as the backend gives it: the question is answered, the files are owed.
+  "restore-cut": [
+    warning(
+      "607 fichiers non restaurés",
+      "Leur copie reste sur Nimbrale : relancez la restauration dans « Documents ».",
+      {
+        folders: [
+          folder({ files: 1001, state: "partial", unrestored: 607, unrestored_at: "Clients" }),
+          accounts(),
+        ],
+      },
+    ),
   ],
   failures: [
-    warning("Dossier introuvable", "« Documents » est introuvable sur ce PC.", {
-      folders: [
-        folder({ state: "root_missing" }),
-        accounts({
-          state: "error",
-          last_error: "Nimbrale a répondu par une erreur",
-          error_count: 1,
-          errors: [fileError("2025/Grand livre.xlsx", "fichier ouvert dans un autre programme")],
-        }),
-      ],
-    }),
+    warning(
+      "Dossier introuvable",
+      "« Documents » est introuvable sur ce PC (disque débranché, dossier déplacé ?). Rien n'a " +
+        "été supprimé sur Nimbrale.",
+      {
+        folders: [
+          folder({ state: "root_missing" }),
+          accounts({
+            state: "error",
+            last_error: "Nimbrale a répondu par une erreur",
+            error_count: 1,
+            errors: [fileError("2025/Grand livre.xlsx", "fichier ouvert dans un autre programme")],
+          }),
+        ],
+      },
+    ),
     async (page) => {
       await page.click(".errors summary");
       await page.locator("#foot").scrollIntoViewIfNeeded();
@@ -137,7 +178,8 @@ const SCREENS = {
   unverified: [
     warning(
       "2 fichiers non revérifiés",
-      "Ils ont été envoyés, mais Nimbrale n'a pas pu les vérifier de nouveau.",
+      "Ils ont été envoyés, mais Nimbrale n'a pas pu les vérifier de nouveau. La vérification " +
+        "sera refaite au prochain contrôle quotidien.",
       {
         folders: [
           accounts({
@@ -185,7 +227,7 @@ const SCREENS = {
     async (page, program) => {
       program.answers.list_remote = ANSWERS.list_remote;
       await openRestore(page);
-      await answerRestore(restored({ files: 1000, identical: 3 }));
+      await answerRestore(restored({ files: 607, identical: 394 }));
     },
   ],
   "restore-interrupted": [
@@ -193,11 +235,35 @@ const SCREENS = {
     async (page, program) => {
       program.answers.list_remote = ANSWERS.list_remote;
       program.answers.restore = new Refusal(
-        "la restauration a été interrompue avant sa fin ; relancez la restauration : seuls les fichiers manquants seront récupérés",
+        "7 fichiers de « Clients » non restaurés : Nimbrale est momentanément indisponible " +
+          "(code 500). Leur copie reste sur Nimbrale : relancez la restauration",
       );
       await openRestore(page);
       await press(page, "Restaurer", ".row:first-child");
+      program.answers.restore = ANSWERS.restore;
     },
+  ],
+  // Server mode: the service stops while it restores.
+  "restore-service-down": [
+    connected({ kind: "serveur", live: restoring.live, folders: restoring.folders }),
+    async (page, program) => {
+      program.answers.list_remote = ANSWERS.list_remote;
+      await openRestore(page);
+      const answer = program.hold("restore");
+      await press(page, "Restaurer", ".row:first-child");
+      const down = disconnected({
+        kind: "serveur",
+        service_error: "le service Nimbrale ne répond pas",
+      });
+      program.answers.get_state = down;
+      await answer(new Refusal("la restauration a été interrompue ; relancez la restauration"));
+      await program.show(down);
+      program.answers.restore = ANSWERS.restore;
+    },
+  ],
+  "restore-missing": [
+    connected({ folders: [folder({ files: 4812, state: "root_missing" })] }),
+    (page) => press(page, "Restaurer depuis Nimbrale"),
   ],
   unrestored: [
     warning(
@@ -220,8 +286,9 @@ const SCREENS = {
   ],
   "unverified-one": [
     warning(
-      "1 fichier non revérifié",
-      "Il a été envoyé, mais Nimbrale n'a pas pu le vérifier de nouveau.",
+      "1 fichier en attente et 1 fichier non revérifié",
+      "Il n'a pas pu être envoyé pour l'instant et sera réessayé automatiquement. Un autre a été " +
+        "envoyé, mais Nimbrale n'a pas pu le vérifier de nouveau.",
       {
         folders: [
           accounts({
@@ -255,10 +322,17 @@ const SCREENS = {
   ],
   trash: [
     healthy,
-    async (page) => {
+    async (page, program) => {
+      const [first, ...others] = ANSWERS.trash;
+      program.answers.trash = [first, ...others];
+      program.answers.undelete = () => {
+        program.answers.trash = others;
+        return restored();
+      };
       await openRestore(page);
       await press(page, "Éléments supprimés");
       await press(page, "Récupérer", ".row:first-child");
+      program.answers.undelete = ANSWERS.undelete;
     },
   ],
 };

@@ -62,7 +62,8 @@ template <>
 constexpr auto kForm<Current> = record<Current>("Current", field<&Current::action>("action"),
                                                 field<&Current::rel>("rel"),
                                                 field<&Current::done>("done"),
-                                                field<&Current::total>("total"))
+                                                field<&Current::total>("total"),
+                                                field<&Current::identical>("identical"))
                                     .or_array();
 
 template <>
@@ -106,7 +107,8 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"),
                        field<&FolderView::restoring>("restoring"),
                        field<&FolderView::unrestored>("unrestored"),
-                       field<&FolderView::unrestored_revision>("unrestored_revision"))
+                       field<&FolderView::unrestored_revision>("unrestored_revision"),
+                       field<&FolderView::unrestored_at>("unrestored_at"))
         .or_array();
 
 template <>

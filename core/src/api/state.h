@@ -39,6 +39,7 @@ struct Current {
   std::string rel;
   std::uint64_t done = 0;  ///< Bytes; for a restore, files.
   std::uint64_t total = 0;
+  std::uint64_t identical = 0;  ///< For a restore: of `done`, the files already there as they were.
 
   friend bool operator==(const Current&, const Current&) = default;
 };
@@ -81,6 +82,7 @@ struct FolderView {
   /// Files that a restore set out to bring back into the folder and did not: kept on the server.
   std::int64_t unrestored = 0;
   std::int64_t unrestored_revision = 0;  ///< Tells a giving up which list of those it answers.
+  std::string unrestored_at;             ///< The folder that holds all of them.
 
   friend bool operator==(const FolderView&, const FolderView&) = default;
 };

@@ -36,7 +36,9 @@ bool read_counts(Index& index, FolderView& card) {
   if (errors) card.errors = std::move(*errors);
   const auto unrestored = index.unrestored_count(card.id);
   if (unrestored) card.unrestored = *unrestored;
-  return stats && errors && unrestored;
+  auto place = index.unrestored_place(card.id);
+  if (place) card.unrestored_at = std::move(*place);
+  return stats && errors && unrestored && place;
 }
 
 bool read_cards(Index& index, std::vector<FolderView>& cards) {

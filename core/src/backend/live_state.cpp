@@ -86,13 +86,14 @@ void LiveState::reset() {
 }
 
 void LiveState::begin_restore(FolderId folder) {
-  state_.access()->restoring = Restoring{folder, {"restore", "", 0, 0}};
+  state_.access()->restoring = Restoring{folder, {"restore", "", 0, 0, 0}};
 }
 
 void LiveState::note_restore(FolderId folder, const RestoreProgress& progress) {
   const auto state = state_.access();
   if (!state->restoring || state->restoring->folder != folder) return;
-  state->restoring->current = {"restore", progress.rel, progress.done, progress.total};
+  state->restoring->current = {"restore", progress.rel, progress.done, progress.total,
+                               progress.identical};
 }
 
 void LiveState::end_restore(FolderId folder) {

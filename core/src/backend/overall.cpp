@@ -1,5 +1,7 @@
 #include "core/src/backend/overall.h"
 
+#include "core/src/backend/wording.h"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -51,7 +53,11 @@ Verdict waiting_for_the_user(std::string_view place, const Folders& folders) {
                    "Les nouveaux fichiers ne sont plus envoyés. Libérez de l'espace ou augmentez "
                    "votre offre."};
   }
-  if (const auto* folder = first_in(folders, FolderState::ConfirmDeletions)) {
+  // A restore left unfinished comes first: the question, if any, is about other files.
+  const auto asks = [](const FolderView& folder) {
+    return folder.state == FolderState::ConfirmDeletions && folder.unrestored == 0;
+  };
+  if (const auto* folder = first(folders, asks)) {
     return Overall{"warn", "Confirmation demandée",
                    fmt::format("De nombreux fichiers ont disparu de {}. Rien n'a été supprimé sur "
                                "Nimbrale : vérifiez puis confirmez.",
@@ -88,9 +94,7 @@ std::string restore_text(const std::optional<Current>& current, const FolderView
   if (!current || current->total == 0) {
     return fmt::format("Préparation de la restauration dans {}", quoted_name(folder));
   }
-  const char* s = current->done > 1 ? "s" : "";
-  return fmt::format("{} : {} fichier{} sur {} restauré{}", quoted_name(folder), current->done, s,
-                     current->total, s);
+  return fmt::format("{} : {}", quoted_name(folder), restore_count_text(*current));
 }
 
 Verdict at_work(const Live& live, const Folders& folders) {
@@ -107,26 +111,50 @@ Verdict at_work(const Live& live, const Folders& folders) {
   return std::nullopt;
 }
 
-const char* plural_s(std::int64_t count) { return count == 1 ? "" : "s"; }
-
 std::string unverified_count(std::int64_t count) {
-  return fmt::format("{} fichier{} non revérifié{}", count, plural_s(count), plural_s(count));
+  return count_text(count, "fichier") + " non " + agreed(count, "revérifié");
+}
+
+bool name_refused(const FileError& error) {
+  return error.message.find("nom de fichier non pris en charge") != std::string::npos ||
+         error.message.find("nom ou contenu de fichier non accepté") != std::string::npos;
+}
+
+// Retrying never mends a name that the server refuses: only the user can, by renaming.
+std::string unsent_advice(std::int64_t unsent, const Folders& folders) {
+  std::int64_t refused = 0;
+  std::int64_t listed = 0;
+  for (const FolderView& folder : folders) {
+    for (const FileError& error : folder.errors) {
+      if (error.from_check) continue;
+      ++listed;
+      if (name_refused(error)) ++refused;
+    }
+  }
+  const bool one = unsent == 1;
+  if (refused > 0 && refused == listed && listed == unsent) {
+    return one ? "Nimbrale refuse son nom : renommez-le pour qu'il soit envoyé."
+               : "Nimbrale refuse leur nom : renommez-les pour qu'ils soient envoyés.";
+  }
+  if (refused > 0) {
+    return "Renommez ceux dont Nimbrale refuse le nom ; les autres seront réessayés "
+           "automatiquement.";
+  }
+  return one ? "Il n'a pas pu être envoyé pour l'instant et sera réessayé automatiquement."
+             : "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement.";
 }
 
 // Files not sent come first; files sent but not proved again are named beside them, since the
 // user would otherwise take them for protected.
-Overall waiting_files(std::int64_t unsent, std::int64_t unverified) {
-  std::string title = fmt::format("{} fichier{} en attente", unsent, plural_s(unsent));
-  std::string detail =
-      "Ils n'ont pas pu être envoyés pour l'instant et seront réessayés automatiquement.";
+Overall waiting_files(std::int64_t unsent, std::int64_t unverified, const Folders& folders) {
+  std::string title = count_text(unsent, "fichier") + " en attente";
+  std::string detail = unsent_advice(unsent, folders);
   if (unverified > 0) {
     const bool one = unverified == 1;
     title += " et " + unverified_count(unverified);
-    detail += fmt::format(
-        " {} autre{} {} été envoyé{}, mais Nimbrale n'a pas pu {} vérifier de "
-        "nouveau.",
-        one ? "Un" : fmt::format("{}", unverified), plural_s(unverified), one ? "a" : "ont",
-        plural_s(unverified), one ? "le" : "les");
+    detail += fmt::format(" {} {} {} été {}, mais Nimbrale n'a pas pu {} vérifier de nouveau.",
+                          one ? "Un" : number_text(unverified), agreed(unverified, "autre"),
+                          one ? "a" : "ont", agreed(unverified, "envoyé"), one ? "le" : "les");
   }
   return {"warn", std::move(title), std::move(detail)};
 }
@@ -143,8 +171,7 @@ Overall outcome_of_last_passes(const Folders& folders) {
   if (const auto* folder =
           first(folders, [](const FolderView& view) { return view.unrestored > 0; })) {
     const std::int64_t count = folder->unrestored;
-    return {"warn",
-            fmt::format("{} fichier{} non restauré{}", count, plural_s(count), plural_s(count)),
+    return {"warn", count_text(count, "fichier") + " non " + agreed(count, "restauré"),
             fmt::format("{} copie reste sur Nimbrale : relancez la restauration dans {}.",
                         count == 1 ? "Sa" : "Leur", quoted_name(*folder))};
   }
@@ -154,13 +181,14 @@ Overall outcome_of_last_passes(const Folders& folders) {
     unsent += folder.error_count - folder.unverified_count;
     unverified += folder.unverified_count;
   }
-  if (unsent > 0) return waiting_files(unsent, unverified);
+  if (unsent > 0) return waiting_files(unsent, unverified, folders);
   if (unverified > 0) {
     const bool one = unverified == 1;
-    return {"warn", unverified_count(unverified),
-            fmt::format("{} été envoyé{}, mais Nimbrale n'a pas pu {} vérifier de nouveau. La "
-                        "vérification sera refaite au prochain contrôle quotidien.",
-                        one ? "Il a" : "Ils ont", plural_s(unverified), one ? "le" : "les")};
+    return {
+        "warn", unverified_count(unverified),
+        fmt::format("{} été {}, mais Nimbrale n'a pas pu {} vérifier de nouveau. La "
+                    "vérification sera refaite au prochain contrôle quotidien.",
+                    one ? "Il a" : "Ils ont", agreed(unverified, "envoyé"), one ? "le" : "les")};
   }
   return {"ok", "Tous vos dossiers sont protégés",
           "Chaque fichier envoyé est vérifié par Nimbrale."};
@@ -168,13 +196,29 @@ Overall outcome_of_last_passes(const Folders& folders) {
 
 }  // namespace
 
+std::string restore_count_text(const Current& restore) {
+  const auto done = static_cast<std::int64_t>(restore.done);
+  const auto total = static_cast<std::int64_t>(restore.total);
+  const auto identical = static_cast<std::int64_t>(restore.identical);
+  std::string text = fmt::format("{} / {}", number_text(done), count_text(total, "fichier"));
+  if (identical == 0) return text + " " + agreed(total, "restauré");
+  return fmt::format("{} : {} {}, {} déjà {}", text, number_text(done - identical),
+                     agreed(done - identical, "restauré"), number_text(identical),
+                     agreed(identical, "identique"));
+}
+
 Overall build_overall(Kind kind, bool connected, const Live& live, const Folders& folders) {
-  const std::string_view place = kind == Kind::Serveur ? "ce serveur" : "ce PC";
-  if (auto verdict = not_set_up(place, connected, live, folders)) return *verdict;
-  if (auto verdict = waiting_for_the_user(place, folders)) return *verdict;
-  if (auto verdict = interrupted(live)) return *verdict;
-  if (auto verdict = at_work(live, folders)) return *verdict;
-  return outcome_of_last_passes(folders);
+  Overall overall = [&] {
+    const std::string_view place = kind == Kind::Serveur ? "ce serveur" : "ce PC";
+    if (auto verdict = not_set_up(place, connected, live, folders)) return *verdict;
+    if (auto verdict = waiting_for_the_user(place, folders)) return *verdict;
+    if (auto verdict = interrupted(live)) return *verdict;
+    if (auto verdict = at_work(live, folders)) return *verdict;
+    return outcome_of_last_passes(folders);
+  }();
+  overall.title = typeset(overall.title);
+  overall.detail = typeset(overall.detail);
+  return overall;
 }
 
 }  // namespace nimbrale

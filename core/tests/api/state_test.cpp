@@ -31,10 +31,11 @@ UiState full_state() {
                           "échec",
                           false,
                           19,
-                          20};
+                          20,
+                          "Clients"};
   const Live live{true,
                   9,
-                  Current{"upload", "b.txt", 10, UINT64_MAX},
+                  Current{"restore", "b.txt", 10, UINT64_MAX, 20},
                   11,
                   12,
                   false,
@@ -68,9 +69,10 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"("last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
       R"("remote_path":"PC/Docs","restoring":false,"state":"root_missing","unrestored":19,)"
-      R"("unrestored_revision":20,"unverified_count":17}],"kind":"serveur",)"
-      R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"upload","done":10,)"
-      R"("rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
+      R"("unrestored_at":"Clients","unrestored_revision":20,"unverified_count":17}],)"
+      R"("kind":"serveur",)"
+      R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"restore","done":10,)"
+      R"("identical":20,"rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
       R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true},)"
       R"("login_error":"délai","login_url":"https://a","now":16,)"
       R"("overall":{"detail":"Détail","level":"warn","title":"Titre"},)"

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "core/tests/support/backend_fixture.h"
+#include "core/tests/support/plain_text.h"
 #include "platform/testing/disk.h"
 
 namespace nimbrale {
@@ -336,8 +337,8 @@ TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   EXPECT_EQ(during.live.current, (Current{"restore", "f3", 4, 6}));
   EXPECT_TRUE(during.folders.at(0).restoring);
   EXPECT_EQ(during.folders.at(0).state, FolderState::Partial);
-  EXPECT_EQ(during.overall,
-            (Overall{"sync", "Restauration en cours…", "« Docs » : 4 fichiers sur 6 restaurés"}));
+  EXPECT_EQ(during.overall.title, "Restauration en cours…");
+  EXPECT_EQ(plain(during.overall.detail), "« Docs » : 4 / 6 fichiers restaurés");
   Json record = must(ask(Request::State{}));
   stall.clear();
   EXPECT_EQ(record["live"]["current"]["action"], "restore");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/support/plain_text.h"
+
 namespace nimbrale {
 namespace {
 
@@ -23,7 +25,7 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
   std::vector<FolderView> folders;
   const auto verdict = [&](Kind kind = Kind::Poste) {
     const Overall overall = build_overall(kind, connected, live, folders);
-    return overall.level + " | " + overall.title + " | " + overall.detail;
+    return plain(overall.level + " | " + overall.title + " | " + overall.detail);
   };
 
   EXPECT_EQ(verdict(), "off | Non connecté | Connectez ce PC à votre espace Nimbrale.");
@@ -93,7 +95,21 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
                            "nouveau.");
   folders[0].error_count = 1;
   folders[0].unverified_count = 0;
-  EXPECT_EQ(verdict(), "warn | 1 fichier en attente" + later);
+  EXPECT_EQ(verdict(),
+            "warn | 1 fichier en attente | Il n'a pas pu être envoyé pour l'instant et "
+            "sera réessayé automatiquement.");
+  // Retrying never mends a name that the server refuses.
+  folders[0].errors = {{"a:b", "nom de fichier non pris en charge"}};
+  EXPECT_EQ(verdict(),
+            "warn | 1 fichier en attente | Nimbrale refuse son nom : renommez-le pour "
+            "qu'il soit envoyé.");
+  folders[0].error_count = 2;
+  folders[0].errors.push_back({"c", "fichier ouvert dans un autre programme"});
+  EXPECT_EQ(verdict(),
+            "warn | 2 fichiers en attente | Renommez ceux dont Nimbrale refuse le nom ; "
+            "les autres seront réessayés automatiquement.");
+  folders[0].errors.clear();
+  folders[0].error_count = 1;
   const std::string again =
       " vérifier de nouveau. La vérification sera refaite au prochain "
       "contrôle quotidien.";
@@ -111,6 +127,21 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
   EXPECT_EQ(
       verdict(),
       "ok | Tous vos dossiers sont protégés | Chaque fichier envoyé est vérifié par Nimbrale.");
+}
+
+// Files on their way back are no deletion to confirm, and the restore's own notice says so.
+TEST(Overall, PutsAnUnfinishedRestoreBeforeTheQuestionOfItsFolder) {
+  Live live;
+  live.running = true;
+  std::vector<FolderView> folders{folder("A", FolderState::ConfirmDeletions)};
+  folders[0].pending_deletions = 900;
+  folders[0].unrestored = 1607;
+
+  const Overall overall = build_overall(Kind::Poste, true, live, folders);
+
+  EXPECT_EQ(plain(overall.title), "1 607 fichiers non restaurés");
+  EXPECT_EQ(plain(overall.detail),
+            "Leur copie reste sur Nimbrale : relancez la restauration dans « A ».");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/src/backend/account_store.h"
 #include "core/src/backend/backend.h"
 #include "core/src/ipc/server.h"
+#include "core/tests/support/plain_text.h"
 #include "devserver/testing/test_server.h"
 #include "engine/src/index/index.h"
 #include "platform/testing/scoped_env.h"
@@ -34,7 +35,7 @@ class BackendFixture : public testing::Test {
 
   TextResult<Json> ask(const Request& request);
   UiState state();
-  std::string title() { return state().overall.title; }
+  std::string title() { return plain(state().overall.title); }
 
   /// Moves the clock, each time that the backend's threads all sleep, until the condition holds.
   /// Otherwise the test ends.

@@ -134,6 +134,29 @@ EngineResult<RelSet> Index::held_items(FolderId id) {
   return items;
 }
 
+EngineResult<void> Index::withdraw_held(FolderId id,
+                                        const std::function<bool(std::string_view rel)>& answered) {
+  std::int64_t files = 0;
+  bool changed = false;
+  for (const std::string& rel : TRY(held_items(id))) {
+    if (!answered(rel)) continue;
+    changed = true;
+    files += TRY(conn_.integer(
+        "SELECT COUNT(*) FROM entries WHERE folder_id=?1 AND rel=?2 AND is_dir=0", {id, rel}));
+    TRY(conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1 AND rel=?2", {id, rel}));
+  }
+  if (!changed) return {};
+  TRY(
+      conn_.execute("UPDATE folders SET pending_deletions=MAX(0, pending_deletions-?2), "
+                    "held_revision=held_revision+1, confirmed_revision=NULL WHERE id=?1",
+                    {id, files}));
+  if (TRY(conn_.integer("SELECT pending_deletions FROM folders WHERE id=?1", {id})) > 0) return {};
+  TRY(conn_.execute("DELETE FROM held_deletions WHERE folder_id=?1", {id}));
+  return conn_.execute("UPDATE folders SET state=?2 WHERE id=?1 AND state=?3",
+                       {id, folder_state_text(FolderState::Partial),
+                        folder_state_text(FolderState::ConfirmDeletions)});
+}
+
 EngineResult<void> Index::set_folder_verified(FolderId id) {
   return conn_.execute("UPDATE folders SET last_verify_at=?2 WHERE id=?1",
                        {id, clock_->now_unix_secs()});

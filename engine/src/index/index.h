@@ -56,6 +56,12 @@ class Index {
                                 const std::vector<std::string>& items);
   EngineResult<RelSet> held_items(FolderId id);
 
+  /// Takes out of the question the held items for which `answered` is true, with their files: a
+  /// restore of them is the user's answer. The question changes only if it loses some; once no
+  /// file is left in it, it ends, and the folder no longer waits for a confirmation.
+  EngineResult<void> withdraw_held(FolderId id,
+                                   const std::function<bool(std::string_view rel)>& answered);
+
   /// Records that the user agreed to the deletions of this revision of the held list. It lapses
   /// when the list changes.
   EngineResult<void> confirm_held(FolderId id, std::int64_t revision);
@@ -121,6 +127,8 @@ class Index {
   /// In files, each once: an item counts for the files that the index holds at or below it, and
   /// one that holds none and no other item counts as one.
   EngineResult<std::int64_t> unrestored_count(FolderId id);
+  /// The deepest folder that holds all of it: where a new restore would begin. Empty for none.
+  EngineResult<std::string> unrestored_place(FolderId id);
 
   /// The user gives up all that is to be restored, as he was shown it: false, and nothing done,
   /// when the list has changed since or grown. What is given up waits for a pass to weigh it.

@@ -1,3 +1,4 @@
+#include "base/src/text.h"
 #include "engine/src/index/index.h"
 
 namespace nimbrale {
@@ -92,6 +93,25 @@ EngineResult<std::int64_t> Index::unrestored_count(FolderId id) {
     if (is_innermost && files == 0) ++count;
   }
   return count;
+}
+
+// The rows come in `rel` order, so the first and the last bound all the others.
+EngineResult<std::string> Index::unrestored_place(FolderId id) {
+  std::optional<std::string> first;
+  std::optional<std::string> last;
+  TRY(conn_.for_each_row("SELECT MIN(rel), MAX(rel) FROM unrestored WHERE folder_id=?1", {id},
+                         [&](SqlRow& row) {
+                           first = row.optional_text();
+                           last = row.optional_text();
+                         }));
+  if (!first || !last) return std::string();
+  const std::vector<std::string_view> one = split(remote_parent(*first), "/");
+  const std::vector<std::string_view> other = split(remote_parent(*last), "/");
+  std::string place;
+  for (std::size_t i = 0; i < one.size() && i < other.size() && one[i] == other[i]; ++i) {
+    place = join_rel(place, one[i]);
+  }
+  return place;
 }
 
 }  // namespace nimbrale

@@ -41,11 +41,13 @@ struct RestoreReport {
   std::vector<std::pair<platform::Path, platform::Path>> renamed;
 };
 
-/// Where a restore stands: it is at `rel`, with `done` of its `total` files handled.
+/// Where a restore stands: it is at `rel`, with `done` of its `total` files handled, `identical`
+/// of them found already there as they were.
 struct RestoreProgress {
   std::string rel;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
+  std::uint64_t identical = 0;
 };
 
 using RestoreObserver = std::function<void(const RestoreProgress&)>;

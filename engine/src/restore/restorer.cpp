@@ -9,6 +9,7 @@
 #include "engine/src/restore/lookup.h"
 #include "engine/src/restore/unfinished_downloads.h"
 #include "engine/src/scan/local_file.h"
+#include "engine/src/sync/unrestored.h"
 
 namespace nimbrale {
 namespace {
@@ -108,9 +109,9 @@ EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std:
 
 // No pass deletes unasked while the folder is missing or empty (a missing one has just been made).
 // The first file written into it ends that, and the next pass would take all that is not back yet
-// for deleted.
+// for deleted. A restore of the whole folder needs no such hold: all of it is expected back.
 EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
-  if (!in_place_ || !targets_.root_is_empty()) return {};
+  if (!in_place_ || rel_.empty() || !targets_.root_is_empty()) return {};
   Index& index = engine_.index;
   return index.write_under(folder_, [&]() -> EngineResult<void> {
     const FolderStats indexed = TRY(index.stats(folder_.id));
@@ -119,11 +120,18 @@ EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
 }
 
 // In place, the files to come back are recorded in the index, so that a stop or a crash of the
-// service cannot leave them to be taken for deleted.
+// service cannot leave them to be taken for deleted. Asking the user whether they were deleted on
+// purpose would then be asking about files that are on their way back.
 EngineResult<void> Restorer::expect(const std::vector<std::string>& files) {
   if (!in_place_) return {};
   Index& index = engine_.index;
-  return index.write_under(folder_, [&] { return index.expect_restore(folder_.id, rel_, files); });
+  return index.write_under(folder_, [&]() -> EngineResult<void> {
+    TRY(index.expect_restore(folder_.id, rel_, files));
+    const Unrestored awaited(TRY(index.unrestored_items(folder_.id)));
+    return index.withdraw_held(folder_.id, [&](std::string_view rel) {
+      return rel_is_within(rel, rel_) || awaited.protects(rel);
+    });
+  });
 }
 
 EngineResult<void> Restorer::came_back(const std::string& rel) {
@@ -134,7 +142,7 @@ EngineResult<void> Restorer::came_back(const std::string& rel) {
 }
 
 void Restorer::report_progress(std::string_view rel) const {
-  if (observer_) observer_({std::string(rel), handled_, expected_});
+  if (observer_) observer_({std::string(rel), handled_, expected_, report_.identical});
 }
 
 EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_token& stop) {

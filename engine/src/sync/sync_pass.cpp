@@ -38,6 +38,8 @@ class SyncPass {
     }
     TRY(take_in_given_up(pass_));
     TRY(survey());
+    // At once, so that the window counts what is really missing while the rest of the pass runs.
+    TRY(forget_what_came_back());
     if (answered_) TRY(pass_.record(&Index::confirm_held, *answered_));
     if (must_hold_deletions()) TRY(hold_deletions());
     if (!(holding() && found_nothing())) {
@@ -397,8 +399,6 @@ class SyncPass {
     }
     TRY(pass_.record(&Index::clear_file_errors_where,
                      [&](std::string_view rel) { return failing.contains(rel); }));
-
-    TRY(forget_what_came_back());
 
     const auto uploads = TRY(engine_.index.uploads(pass_.folder.id));
     for (const PendingUpload& upload : uploads) {

@@ -1,5 +1,7 @@
 #include <fmt/core.h>
 
+#include <future>
+
 #include "engine/src/scan/local_file.h"
 #include "engine/tests/link_swap.h"
 #include "engine/tests/protected_folder.h"
@@ -140,6 +142,56 @@ TEST_F(FailedRestore, AsksNothingAboutWhatARestoreIntoTheLostRootLeft) {
   EXPECT_EQ(unrestored(), 26);
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(must(restore("")).files, 26U);
+  EXPECT_EQ(sync().state, FolderState::Ok);
+}
+
+// The user was asked about 30 files and chose to restore them: the question is answered, cut or
+// not, and what the restore owes is what is really missing.
+TEST_F(FailedRestore, AnswersTheHeldQuestionForWhatItBringsBack) {
+  write_many("f", 40);
+  sync();
+  for (int n = 0; n < 30; ++n) remove(fmt::format("f{}", n));
+  EXPECT_EQ(sync().state, FolderState::ConfirmDeletions);
+  // In the order of the walk, f0, f1, f10 and f11 come back first.
+  server.inject({"GET", "f12"}, Fault::status(500));
+
+  EXPECT_FALSE(restore(""));
+  server.clear_faults();
+
+  EXPECT_EQ(folder().state, FolderState::Partial);
+  EXPECT_EQ(folder().pending_deletions, 0);
+  // The ten files that were never lost are owed no more once the pass has looked at the disk,
+  // long before it ends.
+  write("zz", "nouveau");
+  const auto stall = server.inject({"PUT", "zz"}, Fault::stall());
+  auto pass = std::async(std::launch::async, [&] { return try_sync(); });
+  EXPECT_TRUE(stall.wait_for_hits());
+  EXPECT_EQ(must(dispatcher.index.unrestored_count(id)), 26);
+  stall.clear();
+  EXPECT_EQ(must(pass.get()).state, FolderState::Partial);
+  EXPECT_EQ(unrestored(), 26);
+  EXPECT_EQ(requests("DELETE"), 0U);
+}
+
+// Restoring one folder answers for it alone: the rest of the question stands, and a confirmation
+// given to the former one deletes nothing.
+TEST_F(FailedRestore, LeavesTheRestOfTheHeldQuestionAsked) {
+  write_many("f", 30);
+  for (int n = 0; n < 10; ++n) write(fmt::format("Clients/c{}.txt", n), "client");
+  sync();
+  remove("Clients");
+  for (int n = 0; n < 25; ++n) remove(fmt::format("f{}", n));
+  sync();
+  const DeletionAnswer asked = question();
+  EXPECT_EQ(asked.count, 35);
+
+  must(restore("Clients"));
+
+  EXPECT_EQ(folder().state, FolderState::ConfirmDeletions);
+  EXPECT_EQ(folder().pending_deletions, 25);
+  EXPECT_EQ(sync(asked).deleted, 0U);
+  EXPECT_EQ(confirm().deleted, 25U);
+  EXPECT_EQ(cloud.read(remote("Clients/c3.txt")), "client");
   EXPECT_EQ(sync().state, FolderState::Ok);
 }
 

@@ -126,12 +126,14 @@ export async function eventually(check) {
   }
 }
 
+/** No-break spaces are the typography tests' business: here they read as spaces. */
+const oneLine = (text) => text.replace(/\s+/g, " ").trim();
+
 /** Waits until the displayed elements that match `selector` read `expected`: none, if none is given. */
 export function sees(page, selector, ...expected) {
   return eventually(async () => {
     const texts = await page.locator(selector).filter({ visible: true }).allInnerTexts();
-    const oneLine = texts.map((text) => text.replace(/[ \n]+/g, " ").trim());
-    assert.deepEqual(oneLine, expected);
+    assert.deepEqual(texts.map(oneLine), expected.map(oneLine));
   });
 }
 
