@@ -220,10 +220,7 @@ class SyncPass {
   EngineResult<void> send_changed_files(FileSender& sender) {
     report_.unchanged = changes_.unchanged_files;
     for (const ChangedFile& file : changes_.files) pending_.insert(file.item->rel);
-    for (const ChangedFile& file : changes_.files) {
-      TRY(send_file(sender, file));
-      TRY(take_lost_folders());
-    }
+    for (const ChangedFile& file : changes_.files) TRY(send_in_turn(sender, file));
     return send_lost_files(sender);
   }
 
@@ -231,10 +228,16 @@ class SyncPass {
     while (!lost_files_.empty()) {
       const ChangedFile file = std::move(lost_files_.front());
       lost_files_.pop_front();
-      TRY(send_file(sender, file));
-      TRY(take_lost_folders());
+      TRY(send_in_turn(sender, file));
     }
     return {};
+  }
+
+  // The file itself went up after its folder was made again, and needs no second copy.
+  EngineResult<void> send_in_turn(FileSender& sender, const ChangedFile& file) {
+    TRY(send_file(sender, file));
+    sent_.insert(file.item->rel);
+    return take_lost_folders(file.item->rel);
   }
 
   // A copy that the server did not re-hash is asked about again in the passes that follow, a few
@@ -261,10 +264,13 @@ class SyncPass {
     return send_lost_files(sender);
   }
 
-  // In doubt meanwhile, so that a pass cut short leaves it to the next one.
+  // In doubt meanwhile, so that a pass cut short leaves it to the next one. A file that this pass
+  // has sent already goes again: its copy may be what the server has lost.
   EngineResult<void> send_again(const std::string& rel, const Entry& entry) {
     const ScannedItem* item = scanned(rel);
-    if (item == nullptr || !pending_.insert(rel).second) return {};
+    if (item == nullptr || (pending_.contains(rel) && !sent_.contains(rel))) return {};
+    pending_.insert(rel);
+    sent_.erase(rel);
     TRY(pass_.record(&Index::set_in_doubt, rel));
     auto known = std::make_unique<Entry>(entry);
     known->mtime_ns = Entry::kInDoubt;
@@ -288,24 +294,26 @@ class SyncPass {
 
   // A folder that the server held has gone from it, with all that was sent below it: what the
   // index holds there is sent again in this pass, though nothing changed it on the disk.
-  EngineResult<void> take_lost_folders() {
+  // `just_sent`: a file that went up after the folder was made again.
+  EngineResult<void> take_lost_folders(std::string_view just_sent = {}) {
     const std::string_view root = trim(pass_.folder.remote_path, "/");
     for (const std::string& remote : engine_.cloud.take_remade_dirs()) {
       if (rel_is_within(root, remote)) {
-        TRY(send_again_below(""));
+        TRY(send_again_below("", just_sent));
       } else if (rel_is_within(remote, root)) {
-        TRY(send_again_below(std::string_view(remote).substr(root.size() + 1)));
+        TRY(send_again_below(std::string_view(remote).substr(root.size() + 1), just_sent));
       }
     }
     return {};
   }
 
-  EngineResult<void> send_again_below(std::string_view lost) {
+  EngineResult<void> send_again_below(std::string_view lost, std::string_view just_sent) {
     kLog.info("dossier {} : « {} » a disparu de Nimbrale, son contenu est renvoyé", pass_.folder.id,
               lost);
     const auto entries = TRY(engine_.index.entries(pass_.folder.id));
     for (const auto& [rel, entry] : entries) {
       if (!rel_is_within(rel, lost) || rel_is_within_any(rel, blocked_)) continue;
+      if (rel == just_sent) continue;
       const ScannedItem* item = scanned(rel);
       if (item == nullptr || item->state.is_dir != entry.is_dir) continue;
       if (entry.is_dir) {
@@ -416,6 +424,7 @@ class SyncPass {
   /// Unchanged on the disk, and lost on the server with a folder, or found other than recorded.
   std::deque<ChangedFile> lost_files_;
   RelSet pending_;  ///< The files that this pass sends.
+  RelSet sent_;     ///< Those of them that it has sent, or tried to.
   std::optional<EngineError> refused_directory_;
   PassReport report_;
 };

@@ -453,6 +453,25 @@ TEST_F(Sending, SendsAgainAllThatAFolderDeletedOnTheServerHeld) {
   }
 }
 
+// Someone on the web page deletes the folder between two uploads of the same pass: what the pass
+// had already sent went with it.
+TEST_F(Sending, SendsAgainWhatThePassHadSentBeforeItsFolderWasDeletedOnTheServer) {
+  for (const std::string lost : {"sub", ""}) {
+    SCOPED_TRACE(lost);
+    write("ancien.txt", "ancien");
+    write("sub/ancien.txt", "ancien");
+    sync();
+    for (int n = 0; n < 4; ++n) write(fmt::format("sub/new{:02} {}.txt", n, lost), "nouveau");
+    during({"PATCH", "new01"}, [&] { cloud.remove(remote(lost)); });
+
+    EXPECT_EQ(sync().state, FolderState::Ok);
+
+    EXPECT_EQ(on_server(), on_disk());
+    // One PUT is refused for the missing folder; none goes twice once the folder is back.
+    EXPECT_EQ(requests("PUT"), lost.empty() ? 13U : 8U);
+  }
+}
+
 TEST_F(Sending, StopsAndWritesNothingOnceItsFolderIsRemoved) {
   write_many("f", 3);
   disk.mkdir("Photos");
