@@ -44,6 +44,14 @@ EngineResult<void> check_unchanged(const platform::Path& path, const LocalEntry&
 
 // Only when nothing at all stands at the name any more: a file that the scan lists but that cannot
 // be opened would otherwise send the next pass after it again and again.
+// The server refused the upload outright, or it was given up before its body was whole: no copy
+// of it can be on the server.
+bool left_nothing(const EngineError& error) {
+  const auto* http = error.as<EngineError::Http>();
+  return error.is<EngineError::Cancelled>() ||
+         (http != nullptr && http->status >= 400 && http->status < 500);
+}
+
 bool has_vanished(const EngineError& error) {
   using Kind = platform::SystemError::Kind;
   const auto* io = error.as<EngineError::Io>();
@@ -78,22 +86,30 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
   entry.sha256 = source.sha256;
 
   Outcome outcome = Outcome::Uploaded;
-  if (file.known && file.known->sha256 == source.sha256 &&
-      file.known->mtime_ns != Entry::kInDoubt) {
+  if (file.known && file.known->sha256 == source.sha256) {
     entry.fileid = file.known->fileid;
-    entry.verified_at = file.known->verified_at;
-    // Finding the same content on the disk says nothing of the copy on the server.
-    TRY(pass_.record(&Index::renew_entry, item.rel, entry));
-    return Outcome::Unchanged;
+    if (file.known->mtime_ns != Entry::kInDoubt) {
+      entry.verified_at = file.known->verified_at;
+      // Finding the same content on the disk says nothing of the copy on the server.
+      TRY(pass_.record(&Index::renew_entry, item.rel, entry));
+      return Outcome::Unchanged;
+    }
+    if (TRY(take_up(item, entry))) return Outcome::Adopted;
   }
   if (remote_match(remote, source)) {
     outcome = Outcome::Adopted;
     entry.fileid = remote->fileid;
   } else {
-    // From here on the old entry no longer tells what the server holds. Should this attempt fail
-    // and the file get its former content back, it must not pass for already sent.
-    if (file.known) TRY(pass_.record(&Index::set_in_doubt, item.rel));
-    entry.fileid = listed_fileid(TRY(upload(item, source)));
+    // From here on the index must not tell what the server holds: a crash before the record
+    // would leave a copy that no later pass knows of, and so never deletes. Should this attempt
+    // fail and the file get its former content back, it must not pass for already sent either.
+    if (file.known) entry.fileid = file.known->fileid;
+    TRY(pass_.record(&Index::expect_copy, item.rel, entry));
+    auto uploaded = upload(item, source);
+    if (!uploaded && !file.known && left_nothing(uploaded.error())) {
+      TRY(pass_.record(&Index::remove_entry, item.rel));
+    }
+    entry.fileid = listed_fileid(TRY(std::move(uploaded)));
     TRY(check_unchanged(source.path, item.state));
     if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
     auto proved = verify(item, source);
@@ -105,6 +121,30 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
   }
   TRY(pass_.record(&Index::put_entry, item.rel, entry));
   return outcome;
+}
+
+// A copy sent before a crash, whose record the crash cut short, is whole on the server if the
+// server's own hash of it is that of the file.
+EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry) {
+  if (!pass_.engine.verify_after_upload) return false;
+  DavClient& cloud = pass_.engine.cloud;
+  const std::string remote_path = pass_.remote_path(item.rel);
+  pass_.report(Activity::Verify, item.rel);
+  auto checksum = cloud.server_checksum(remote_path);
+  if (!checksum) {
+    if (ends_the_pass(pass_, checksum.error())) return fail(std::move(checksum.error()));
+    return false;
+  }
+  if (*checksum != entry.sha256) return false;
+  if (!entry.fileid) {
+    const auto listed = TRY(cloud.propfind(cloud.file_url(remote_path), Depth::Item));
+    if (listed && !listed->empty() && !listed->front().fileid.empty()) {
+      entry.fileid = listed->front().fileid;
+    }
+  }
+  entry.verified_at = pass_.engine.clock.now_unix_secs();
+  TRY(pass_.record(&Index::put_entry, item.rel, entry));
+  return true;
 }
 
 EngineResult<UploadSource> FileSender::hash(const ScannedItem& item) {

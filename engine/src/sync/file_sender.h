@@ -31,6 +31,7 @@ class FileSender {
 
  private:
   EngineResult<Outcome> send_present(const ChangedFile& file, const DavEntry* remote);
+  EngineResult<bool> take_up(const ScannedItem& item, Entry& entry);
   EngineResult<UploadSource> hash(const ScannedItem& item);
   EngineResult<UploadResult> upload(const ScannedItem& item, const UploadSource& source);
   EngineResult<UploadResult> upload_in_chunks(const ScannedItem& item, const UploadSource& source);

@@ -259,22 +259,21 @@ class SyncPass {
       if (known == entries.end()) continue;
       TRY(pass_.checkpoint());
       if (TRY(sender.prove(rel, known->second))) continue;
-      TRY(send_again(rel, known->second));
+      TRY(send_again(rel));
     }
     return send_lost_files(sender);
   }
 
   // In doubt meanwhile, so that a pass cut short leaves it to the next one. A file that this pass
   // has sent already goes again: its copy may be what the server has lost.
-  EngineResult<void> send_again(const std::string& rel, const Entry& entry) {
+  EngineResult<void> send_again(const std::string& rel) {
     const ScannedItem* item = scanned(rel);
     if (item == nullptr || (pending_.contains(rel) && !sent_.contains(rel))) return {};
     pending_.insert(rel);
     sent_.erase(rel);
     TRY(pass_.record(&Index::set_in_doubt, rel));
-    auto known = std::make_unique<Entry>(entry);
-    known->mtime_ns = Entry::kInDoubt;
-    lost_files_.push_back({item, std::move(known)});
+    // Sent as a new file: the server is known not to hold this content.
+    lost_files_.push_back({item, nullptr});
     return {};
   }
 
@@ -319,7 +318,7 @@ class SyncPass {
       if (entry.is_dir) {
         TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
       } else {
-        TRY(send_again(rel, entry));
+        TRY(send_again(rel));
       }
     }
     return {};

@@ -156,7 +156,12 @@ TEST_F(Sending, RecordsEachFailedFileAndGoesOn) {
 
   EXPECT_EQ(folder().state, FolderState::Partial);
   EXPECT_EQ(folder().last_error, "3 fichier(s) non envoyé(s)");
-  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("sain")));
+  // A copy that went up stays known, in doubt, so that a deletion would reach it; the refused
+  // one left nothing on the server.
+  const auto entries = must(engine.index.entries(id));
+  EXPECT_THAT(entries, ElementsAre(Key("abîmé"), Key("bouge"), Key("sain")));
+  EXPECT_EQ(entries.at("abîmé").mtime_ns, Entry::kInDoubt);
+  EXPECT_EQ(entries.at("bouge").mtime_ns, Entry::kInDoubt);
   EXPECT_THAT(log.lines(),
               Contains("WARN nimbrale_sync::sync: bouge : le fichier a changé pendant l'envoi"));
 
