@@ -92,6 +92,15 @@ EngineResult<std::optional<RemoteWalk>> DavClient::walk_remote_tree(std::string_
   return parts_->lister.walk_remote_tree(root, stop);
 }
 
+EngineResult<std::optional<RemoteSurvey>> DavClient::survey_remote_tree(
+    std::string_view root, const std::stop_token& stop) {
+  RemoteSurvey survey;
+  auto walk = TRY(parts_->lister.walk_remote_tree(root, stop, &survey.unreadable));
+  if (!walk) return std::nullopt;
+  survey.tree = std::move(walk->tree);
+  return survey;
+}
+
 EngineResult<std::vector<DavEntry>> DavClient::list_trash() { return parts_->lister.list_trash(); }
 
 EngineResult<std::vector<DavEntry>> DavClient::list_versions(std::string_view fileid) {

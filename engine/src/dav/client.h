@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -19,6 +20,13 @@
 #include "engine/src/paths.h"
 
 namespace nimbrale {
+
+/// A tree as a check reads it. A sub-folder whose listing the server fails, while it answers about
+/// the root, is left out with all below it, and named here with the failure.
+struct RemoteSurvey {
+  RemoteTree tree;
+  std::map<std::string, EngineError, std::less<>> unreadable;
+};
 
 /// The user agent of this computer.
 std::string client_name(std::string_view computer);
@@ -59,6 +67,10 @@ class DavClient {
   /// The same walk, telling which sub-folders went during it.
   EngineResult<std::optional<RemoteWalk>> walk_remote_tree(std::string_view root,
                                                            const std::stop_token& stop);
+  /// As `list_remote_tree`; only the root's listing failing, or the server not answering about
+  /// the root any more, fails it.
+  EngineResult<std::optional<RemoteSurvey>> survey_remote_tree(std::string_view root,
+                                                               const std::stop_token& stop);
   EngineResult<std::vector<DavEntry>> list_trash();
 
   /// Newest first, the current content included.

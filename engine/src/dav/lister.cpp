@@ -48,8 +48,9 @@ EngineResult<std::optional<RemoteTree>> Lister::list_children(std::string_view r
   return TRY(direct_children(href, std::move(*entries)));
 }
 
-EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(std::string_view root,
-                                                                 const std::stop_token& stop) {
+EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(
+    std::string_view root, const std::stop_token& stop,
+    std::map<std::string, EngineError, std::less<>>* unreadable) {
   RemoteWalk walk;
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
@@ -57,7 +58,14 @@ EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(std::string_vie
     const std::string folder = std::move(pending.back());
     pending.pop_back();
 
-    std::optional<RemoteTree> children = TRY(list_children(join_rel(root, folder)));
+    auto listed = list_children(join_rel(root, folder));
+    // A server that cannot read one folder of the tree still lists the rest of it.
+    if (!listed && unreadable != nullptr && !folder.empty() && listed.error().is_server_fault() &&
+        TRY(propfind(requester_.addresses().file(root), Depth::Item))) {
+      unreadable->emplace(folder, std::move(listed.error()));
+      continue;
+    }
+    std::optional<RemoteTree> children = TRY(std::move(listed));
     if (!children && folder.empty()) return std::nullopt;
     if (!children) {
       walk.vanished.push_back(folder);

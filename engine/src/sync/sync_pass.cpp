@@ -25,7 +25,7 @@ constexpr std::int64_t kProofIntervalSecs = 600;
 class SyncPass {
  public:
   SyncPass(const PassContext& pass, std::optional<DeletionAnswer> answer,
-           std::optional<RemoteTree> listing)
+           std::optional<RemoteSurvey> listing)
       : pass_(pass), engine_(pass.engine), answer_(answer), listing_(std::move(listing)) {}
 
   EngineResult<PassReport> run() {
@@ -46,7 +46,8 @@ class SyncPass {
 
     if (holding()) {
       report_.state = FolderState::ConfirmDeletions;
-    } else if (!report_.errors.empty() || !report_.unverified.empty() || report_.unrestored > 0) {
+    } else if (!report_.errors.empty() || !report_.unverified.empty() ||
+               !report_.unlisted.empty() || report_.unrestored > 0) {
       report_.state = FolderState::Partial;
     }
     if (holding() || confirmed_ || (was_holding_ && !changes_.has_unseen_files)) {
@@ -147,7 +148,7 @@ class SyncPass {
   // With an empty index the server may hold anything, such as the copy made before a reinstall.
   EngineResult<void> look_at_server() {
     if (!listing_ && changes_.index_is_empty) {
-      listing_ = TRY(engine_.cloud.list_remote_tree(pass_.folder.remote_path, pass_.stop));
+      listing_ = TRY(engine_.cloud.survey_remote_tree(pass_.folder.remote_path, pass_.stop));
     }
     const auto note_other_type = [&](const ScannedItem& item) {
       const DavEntry* remote = listed(item.rel);
@@ -160,8 +161,8 @@ class SyncPass {
 
   [[nodiscard]] const DavEntry* listed(std::string_view rel) const {
     if (!listing_) return nullptr;
-    const auto found = listing_->find(rel);
-    return found == listing_->end() ? nullptr : &found->second;
+    const auto found = listing_->tree.find(rel);
+    return found == listing_->tree.end() ? nullptr : &found->second;
   }
 
   EngineResult<void> clear_replaced_items() {
@@ -211,9 +212,16 @@ class SyncPass {
     return pass_.record(&Index::put_entry, rel, entry);
   }
 
-  // After the directories, since recording one clears its error.
+  // After the directories, since recording one clears its error. What the server could not list
+  // is that folder's trouble: it is tried again at the next pass, and the rest goes on.
   EngineResult<void> record_unreadable_items() {
     for (const auto& [rel, error] : scan_.unreadable) TRY(record_file_error(rel, error));
+    if (!listing_) return {};
+    for (const auto& [rel, error] : listing_->unreadable) {
+      kLog.warn("{} : {}", rel, error.text());
+      report_.unlisted.emplace_back(rel, unlisted_text(error));
+      TRY(pass_.record(&Index::record_file_error, rel, report_.unlisted.back().second));
+    }
     return {};
   }
 
@@ -378,6 +386,7 @@ class SyncPass {
   EngineResult<void> forget_stale_records() {
     RelSet failing = scan_.kept;
     for (const auto& error : report_.errors) failing.insert(error.first);
+    for (const auto& folder : report_.unlisted) failing.insert(folder.first);
     // A copy that the server could not re-hash is in doubt until a check proves it.
     const auto unverified = TRY(engine_.index.check_errors(pass_.folder.id));
     for (const FileError& error : unverified) {
@@ -415,7 +424,7 @@ class SyncPass {
   std::optional<std::int64_t> answered_;  ///< The revision to record as confirmed.
   bool was_holding_ = false;
   std::optional<std::int64_t> held_count_;
-  std::optional<RemoteTree> listing_;
+  std::optional<RemoteSurvey> listing_;
   LocalScan scan_;
   Changes changes_;
   Unrestored unrestored_;
@@ -431,6 +440,10 @@ class SyncPass {
 std::optional<std::string> message_of(const PassReport& report) {
   switch (report.state) {
     case FolderState::Partial:
+      if (!report.unlisted.empty()) {
+        return fmt::format("« {} » : {}", report.unlisted.front().first,
+                           report.unlisted.front().second);
+      }
       if (report.errors.empty() && report.unrestored > 0) {
         return fmt::format("{} fichier(s) à restaurer : leur copie reste sur Nimbrale",
                            report.unrestored);
@@ -454,7 +467,7 @@ std::optional<std::string> message_of(const PassReport& report) {
 }  // namespace
 
 EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<DeletionAnswer> confirmed,
-                                   std::optional<RemoteTree> listing) {
+                                   std::optional<RemoteSurvey> listing) {
   SyncPass sync(pass, confirmed, std::move(listing));
   auto report = sync.run();
   if (!report) return fail(record_failure(pass, report.error()));
