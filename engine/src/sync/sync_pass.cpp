@@ -376,11 +376,26 @@ class SyncPass {
         continue;
       }
       pass_.report(Activity::Delete, rel);
-      TRY(engine_.cloud.delete_item(pass_.remote_path(rel)));
+      auto deleted = engine_.cloud.delete_item(pass_.remote_path(rel));
+      if (!deleted) {
+        TRY(keep_undeleted(rel, deleted.error()));
+        continue;
+      }
       TRY(pass_.record(&Index::remove_entry, rel));
       ++report_.deleted;
     }
     return {};
+  }
+
+  // One item that the server will not delete, while it answers the rest, stays recorded and is
+  // deleted at a later pass; nothing new is sent in its place meanwhile.
+  EngineResult<void> keep_undeleted(const std::string& rel, const EngineError& error) {
+    if (ends_the_pass(pass_, error)) return fail(error);
+    blocked_.insert(rel);
+    kLog.warn("{} : {}", rel, error.text());
+    report_.errors.emplace_back(
+        rel, fmt::format("pas encore supprimé de Nimbrale — {}", error.user_message()));
+    return pass_.record(&Index::record_file_error, rel, report_.errors.back().second);
   }
 
   EngineResult<void> forget_stale_records() {
