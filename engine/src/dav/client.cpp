@@ -76,6 +76,10 @@ EngineResult<std::optional<std::vector<DavEntry>>> DavClient::propfind(const std
   return parts_->lister.propfind(url, depth);
 }
 
+EngineResult<void> DavClient::probe(std::string_view rel) {
+  return parts_->lister.probe(file_url(rel));
+}
+
 EngineResult<std::optional<RemoteTree>> DavClient::list_children(std::string_view rel) {
   return parts_->lister.list_children(rel);
 }

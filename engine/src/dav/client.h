@@ -56,6 +56,10 @@ class DavClient {
   /// None when the server has no such item.
   EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
 
+  /// Asks about the item alone, once, without trying again: the cheapest way to learn whether the
+  /// server answers. An item that is not there counts as an answer.
+  EngineResult<void> probe(std::string_view rel);
+
   /// The direct children of a folder by name, never "." or ".."; none when the folder is missing.
   EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
 

@@ -93,16 +93,25 @@ EngineResult<std::vector<DavEntry>> Lister::list_versions(std::string_view filei
   return versions;
 }
 
+EngineResult<void> Lister::probe(const std::string& url) {
+  TRY(requester_.send_once(listing_request(url, Depth::Item, namespaces_.current())));
+  return {};
+}
+
+Request Lister::listing_request(const std::string& url, Depth depth, const Namespaces& namespaces) {
+  return {.method = "PROPFIND",
+          .url = url,
+          .label = url,
+          .success = {207, 404},
+          .headers = {{"Depth", depth == Depth::Item ? "0" : "1"},
+                      {"Content-Type", "application/xml; charset=utf-8"}},
+          .body = text_body(propfind_body(namespaces))};
+}
+
 EngineResult<std::optional<Multistatus>> Lister::ask(const std::string& url, Depth depth,
                                                      const Namespaces& namespaces) const {
-  const Request request{.method = "PROPFIND",
-                        .url = url,
-                        .label = url,
-                        .success = {207, 404},
-                        .headers = {{"Depth", depth == Depth::Item ? "0" : "1"},
-                                    {"Content-Type", "application/xml; charset=utf-8"}},
-                        .body = text_body(propfind_body(namespaces))};
-  const Response response = TRY(requester_.send_with_retry(request));
+  const Response response =
+      TRY(requester_.send_with_retry(listing_request(url, depth, namespaces)));
   if (response->status() == 404) return std::nullopt;
   const std::string document = TRY(over_network(read_text(*response)));
   return TRY(parse_multistatus(document));

@@ -32,8 +32,10 @@ class Lister {
       std::map<std::string, EngineError, std::less<>>* unreadable = nullptr);
   EngineResult<std::vector<DavEntry>> list_trash();
   EngineResult<std::vector<DavEntry>> list_versions(std::string_view fileid);
+  EngineResult<void> probe(const std::string& url);
 
  private:
+  static Request listing_request(const std::string& url, Depth depth, const Namespaces& namespaces);
   EngineResult<std::optional<Multistatus>> ask(const std::string& url, Depth depth,
                                                const Namespaces& namespaces) const;
   EngineResult<std::vector<DavEntry>> list_or_nothing(const std::string& url);

@@ -491,7 +491,8 @@ EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<Deleti
 }
 
 EngineError record_failure(const PassContext& pass, const EngineError& error) {
-  if (error.is<EngineError::Cancelled>()) return error;
+  // Waiting as the server asks ends the pass without failing the folder.
+  if (error.is<EngineError::Cancelled>() || error.asked_wait()) return error;
   const FolderState state =
       error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
   const auto recorded = pass.record(&Index::finish_pass, state, error.user_message(), std::nullopt);

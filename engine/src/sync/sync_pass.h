@@ -19,8 +19,8 @@ namespace nimbrale {
 EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<DeletionAnswer> confirmed,
                                    std::optional<RemoteSurvey> listing = std::nullopt);
 
-/// Makes the folder's state tell that a pass has failed, unless it was only cancelled. Gives the
-/// error to end the pass with.
+/// Makes the folder's state tell that a pass has failed, unless it was only cancelled or the server
+/// asked to wait. Gives the error to end the pass with.
 EngineError record_failure(const PassContext& pass, const EngineError& error);
 
 }  // namespace nimbrale
