@@ -85,7 +85,6 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
   entry.mtime_ns = item.state.mtime_ns;
   entry.sha256 = source.sha256;
 
-  Outcome outcome = Outcome::Uploaded;
   if (file.known && file.known->sha256 == source.sha256) {
     entry.fileid = file.known->fileid;
     if (file.known->mtime_ns != Entry::kInDoubt) {
@@ -96,35 +95,42 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
     }
     if (TRY(take_up(item, entry))) return Outcome::Adopted;
   }
+  // What the server held already is proved as an upload is: a listed checksum is only what some
+  // client once said of the content.
   if (remote_match(remote, source)) {
-    outcome = Outcome::Adopted;
     entry.fileid = remote->fileid;
-  } else {
-    // From here on the index must not tell what the server holds: a crash before the record
-    // would leave a copy that no later pass knows of, and so never deletes. Should this attempt
-    // fail and the file get its former content back, it must not pass for already sent either.
-    if (file.known) entry.fileid = file.known->fileid;
-    TRY(pass_.record(&Index::expect_copy, item.rel, entry));
-    auto uploaded = upload(item, source);
-    if (!uploaded && !file.known && left_nothing(uploaded.error())) {
-      TRY(pass_.record(&Index::remove_entry, item.rel));
-    }
-    entry.fileid = listed_fileid(TRY(std::move(uploaded)));
-    TRY(check_unchanged(source.path, item.state));
-    if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
-    auto proved = verify(item, source);
-    if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
-        !proved.error().is<EngineError::Cancelled>()) {
-      return record_unproven(item, std::move(entry), proved.error());
-    }
-    entry.verified_at = TRY(std::move(proved));
+    if (TRY(take_up(item, entry))) return Outcome::Adopted;
   }
-  TRY(pass_.record(&Index::put_entry, item.rel, entry));
-  return outcome;
+  return send_copy(file, source, std::move(entry));
 }
 
-// A copy sent before a crash, whose record the crash cut short, is whole on the server if the
-// server's own hash of it is that of the file.
+EngineResult<FileSender::Outcome> FileSender::send_copy(const ChangedFile& file,
+                                                        const UploadSource& source, Entry entry) {
+  const ScannedItem& item = *file.item;
+  // From here on the index must not tell what the server holds: a crash before the record would
+  // leave a copy that no later pass knows of, and so never deletes. Should this attempt fail and
+  // the file get its former content back, it must not pass for already sent either.
+  if (file.known) entry.fileid = file.known->fileid;
+  TRY(pass_.record(&Index::expect_copy, item.rel, entry));
+  auto uploaded = upload(item, source);
+  if (!uploaded && !file.known && left_nothing(uploaded.error())) {
+    TRY(pass_.record(&Index::remove_entry, item.rel));
+  }
+  entry.fileid = listed_fileid(TRY(std::move(uploaded)));
+  TRY(check_unchanged(source.path, item.state));
+  if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
+  auto proved = verify(item, source);
+  if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
+      !proved.error().is<EngineError::Cancelled>()) {
+    return record_unproven(item, std::move(entry), proved.error());
+  }
+  entry.verified_at = TRY(std::move(proved));
+  TRY(pass_.record(&Index::put_entry, item.rel, entry));
+  return Outcome::Uploaded;
+}
+
+// A copy that the server holds already, such as one sent before a crash cut its record short, is
+// whole if the server's own hash of it is that of the file.
 EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry) {
   if (!pass_.engine.verify_after_upload) return false;
   DavClient& cloud = pass_.engine.cloud;

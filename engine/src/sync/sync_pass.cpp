@@ -487,6 +487,11 @@ EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<Deleti
   auto report = sync.run();
   if (!report) return fail(record_failure(pass, report.error()));
   TRY(pass.record(&Index::finish_pass, report->state, message_of(*report), sync.held_count()));
+  // The first whole copy is a complete check of itself: each of its files was proved as it went
+  // up or was found. The daily check comes a day later, not at the next pass.
+  if (report->state == FolderState::Ok && !pass.folder.last_verify_at) {
+    TRY(pass.record(&Index::set_folder_verified));
+  }
   return report;
 }
 

@@ -68,11 +68,16 @@ class Loop : public ProtectedFolder {
   Outcomes outcomes_;
 };
 
-TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDayOnceTheFirstCopyIsWhole) {
+// Each file of the first whole copy was proved as it went up: the first check is a day later.
+TEST_F(Loop, SyncsEveryHourAndVerifiesADayAfterTheFirstWholeCopy) {
+  write("f", "x");
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
   EXPECT_THAT(tick_after(3598s), IsEmpty());
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(22h), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
   EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
   EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
 }
@@ -97,7 +102,7 @@ TEST_F(Loop, TakesUpACutFirstCopyWithoutCheckingWhatItSent) {
   }
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_EQ(on_server(), on_disk());
-  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
 }
 
 TEST_F(Loop, AVerifyRecordedWhileTheDateWasAheadLeavesTheNextOneDueOnceTheDateIsBack) {
@@ -114,7 +119,7 @@ TEST_F(Loop, RunsANewFolderAsSoonAsItIsWoken) {
   tick_after(0s);
   add_second_folder();
   control.wake();
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "sync 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
 }
 
 TEST_F(Loop, BacksOffFurtherAtEachFailureThatIsNoOutageUntilWoken) {
@@ -147,7 +152,7 @@ TEST_F(Loop, AsksAServerOutOfReachOnceAMinuteAndSendsWithinAMinuteOfItsReturn) {
   }
   outage.clear();
   EXPECT_THAT(tick_after(30s), IsEmpty());
-  EXPECT_THAT(tick_after(30s), Contains("verify 1"));
+  EXPECT_THAT(tick_after(30s), Contains("sync 1"));
   EXPECT_EQ(on_server(), on_disk());
 }
 
@@ -258,7 +263,7 @@ TEST_F(Loop, RunsNoPassOfAFolderBeingRestoredIntoUntilTheRestoreEnds) {
   control.begin_restore(id);
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 2"));
   control.wake();
-  EXPECT_THAT(tick_after(2h), ElementsAre("verify 2"));
+  EXPECT_THAT(tick_after(2h), ElementsAre("sync 2"));
   EXPECT_EQ(folder().state, FolderState::New);
 
   control.end_restore(id);
@@ -281,7 +286,7 @@ TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
 
   control.end_restore(id);
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
   EXPECT_EQ(on_server(), on_disk());
 }
 
@@ -295,7 +300,7 @@ TEST_F(Loop, TakesAFileGoneBeforeItsSendingForAChangeThatMustSettle) {
   server.inject({"PUT", "Docs/a"},
                 Fault::hook([&](const auto&) { remove("b"); }).after_handling().once());
   control.wake();
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
   const Clock::Instant gone = clock.monotonic();
 
   for (int tick = 0; tick < 9; ++tick) {
@@ -340,7 +345,7 @@ TEST_P(RestoreDuringAPass, LeavesTheRestoredFileOnTheServer) {
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(folder().last_run_at, docs.last_run_at);
 
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
   EXPECT_EQ(on_server(), on_disk());
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_THAT(server.requests({"PUT", "Docs/f0"}), IsEmpty());
@@ -363,7 +368,7 @@ TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
               Contains(testing::StartsWith("WARN nimbrale_sync::service: surveillance de ")));
 
   write("retour", "x");
-  EXPECT_THAT(tick_after(11s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(11s), ElementsAre("sync 1"));
   write("après", "x");
   EXPECT_TRUE(ticks_until([&] { return cloud.exists(remote("après")); }));
 }

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Deleting, Guard,
 TEST_F(Deleting, TakesAMissingRootForNoDeletion) {
   write("f", "x");
   sync();
+  const std::optional<std::int64_t> checked = folder().last_verify_at;
+  clock.advance(std::chrono::hours(25));
   disk.rename("Docs", "Débranché");
 
   EXPECT_EQ(verify().sync.state, FolderState::RootMissing);
@@ -77,7 +79,7 @@ TEST_F(Deleting, TakesAMissingRootForNoDeletion) {
   EXPECT_EQ(requests(), 0U);
   EXPECT_EQ(folder().last_error,
             "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale");
-  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+  EXPECT_EQ(folder().last_verify_at, checked);
 }
 
 TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {

@@ -76,8 +76,11 @@ TEST_F(Sending, NoticesAnEditThatKeepsTheTimeOrTurnsItBack) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+// What is adopted is proved as an upload is, so that the first whole copy needs no check of its
+// own until the next day.
 TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
-  for (const char* rel : {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f"}) {
+  for (const char* rel :
+       {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f", "abîmé sur place"}) {
     write(rel, "local");
   }
   cloud.put(remote("d/pareil"), "local");
@@ -85,12 +88,16 @@ TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
   cloud.put(remote("sans empreinte"), "local", {.with_checksum = false});
   cloud.put(remote("fichier/dedans"), "x");
   cloud.put(remote("dossier"), "x");
+  cloud.put(remote("abîmé sur place"), "local");
+  cloud.corrupt(remote("abîmé sur place"));
 
   const PassReport report = sync();
 
   EXPECT_EQ(report.adopted, 1U);
-  EXPECT_EQ(report.uploaded, 4U);
+  EXPECT_EQ(report.uploaded, 5U);
   EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(must(engine.index.entries(id)).at("d/pareil").verified_at, clock.now_unix_secs());
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
 }
 
 TEST_F(Sending, ReadsAFileByItsNameOnDisk) {

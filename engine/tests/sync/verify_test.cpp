@@ -200,6 +200,8 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   write("bloqué", "x");
   write("perdu", "x");
   sync();
+  const std::optional<std::int64_t> checked = folder().last_verify_at;
+  clock.advance(25h);
   cloud.remove(remote("perdu"));
   write("nouveau", "x");
   server.inject({"PATCH", "bloqué"}, devserver::Fault::status(500));
@@ -208,7 +210,7 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
 
   EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Http>());
 
-  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+  EXPECT_EQ(folder().last_verify_at, checked);
   EXPECT_EQ(on_server(), on_disk());
 }
 
