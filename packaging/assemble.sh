@@ -13,7 +13,7 @@ source "$here/../scripts/common.sh"
 # What every Windows 10 and Windows Server 2016 has. Any other import would keep a program from
 # starting on a user's machine.
 system_libraries=(
-  advapi32 bcrypt crypt32 gdi32 kernel32 msvcrt mswsock ole32 shell32 shlwapi user32 winhttp ws2_32
+  advapi32 bcrypt crypt32 gdi32 kernel32 msvcrt mswsock ntdll ole32 shell32 shlwapi user32 winhttp ws2_32
 )
 
 # add_program PROGRAM COPY
@@ -74,19 +74,6 @@ add_loader() {
   echo "warning: put the SDK's LICENSE.txt beside $loader for the packages to hold it." >&2
 }
 
-warn_of_missing_loader() {
-  cat >&2 <<'END'
-
-warning: the packages lack WebView2Loader.dll, without which Nimbrale.exe does not start.
-It must be added beside Nimbrale.exe; LISEZMOI.txt tells the user so. Microsoft publishes it in the
-WebView2 SDK (the NuGet package Microsoft.Web.WebView2, folder build/native/x64): see
-https://developer.microsoft.com/microsoft-edge/webview2/. To include it:
-
-    ./dev package -D NIMBRALE_WEBVIEW2_LOADER=SDK/build/native/x64/WebView2Loader.dll
-
-END
-}
-
 # archive FOLDER EDITION
 archive() {
   local edits=(-e "s/@VERSION@/$version/")
@@ -104,7 +91,7 @@ mkdir "$content"
 
 add_program nimbrale-connecteur.exe "$content/Nimbrale.exe"
 add_licences "$content/licences"
-if [[ -n $loader ]]; then add_loader "$content"; else warn_of_missing_loader; fi
+[[ -z $loader ]] || add_loader "$content"
 archive "$content" poste
 
 add_program nimbrale-service.exe "$content/nimbrale-service.exe"

@@ -13,7 +13,7 @@ provide_node_modules() {
   local installed=$root/tests/browser/node_modules/installed-lock.json
   if cmp --silent "$lock" "$installed"; then return; fi
   step "Installing the browser tests' modules"
-  browser_npm ci
+  quietly browser_npm ci
   cp "$lock" "$installed"
 }
 

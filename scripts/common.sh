@@ -9,6 +9,15 @@ die() {
   exit 1
 }
 
+# quietly COMMAND...: runs a tool whose talk is not the project's, such as a package manager, with
+# its output in build/setup.log. The log is named if the tool fails.
+quietly() {
+  local log=$root/build/setup.log
+  mkdir -p "${log%/*}"
+  printf '\n$ %s\n' "$*" >>"$log"
+  "$@" >>"$log" 2>&1 </dev/null || die "a tool failed: see the end of $log"
+}
+
 as_root() {
   if ((EUID == 0)); then "$@"; else sudo "$@"; fi
 }
@@ -26,7 +35,9 @@ need() {
   ((${#missing[@]} > 0)) || return 0
 
   step "Installing ${missing[*]}"
-  as_root apt-get update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+  # Asked here, since the tools' output goes to the log.
+  ((EUID == 0)) || sudo --validate
+  quietly as_root apt-get update
+  quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
     install --yes --no-install-recommends "${missing[@]}"
 }

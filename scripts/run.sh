@@ -2,6 +2,10 @@
 # desktop program does it (run_window.sh); without one, the service.
 
 command_run() {
+  if [[ ${1:-} == --confirm ]]; then
+    confirm_deletions "${@:2}"
+    return
+  fi
   (($# <= 1)) || die "run takes one folder at most"
   [[ -d ${1:-.} ]] || die "$1 is not a folder"
   local demo=("$root/build/linux/bin" "$root/build/run" "${1:-}")
@@ -133,13 +137,50 @@ protect() {
   step "Change files in the folder and watch. Ctrl+C ends it all."
 }
 
+# Prints the state when it changes, and how to answer a question that the service holds.
 follow_state() {
-  local shown='' line
+  local shown='' asked='' answer line held
   while true; do
-    line=$(ask_state '.overall.title + " — " + .overall.detail +
-      " (fichiers : \([.folders[].files] | add // 0), octets : \([.folders[].bytes] | add // 0))"')
+    # One request, so that the question comes under the line that states it.
+    answer=$(ask_state '.overall.title + " — " + .overall.detail +
+      " (fichiers : \([.folders[].files] | add // 0), octets : \([.folders[].bytes] | add // 0))",
+      ('"$held_folder"' | "\(.pending_deletions) \(.held_revision)") // ""')
+    line=${answer%%$'\n'*} held=${answer:${#line}+1}
     [[ $line == "$shown" ]] || printf '%(%T)T  %s\n' -1 "$line"
-    shown=$line
+    [[ -z $held || $held == "$asked" ]] || tell_how_to_confirm "$held"
+    shown=$line asked=$held
     pause
   done
+}
+
+# ---- Deletions held for the user ----
+
+# The folder whose deletions the service holds back until the user confirms them.
+held_folder='first(.folders[] | select(.state == "confirm_deletions"))'
+
+# tell_how_to_confirm "COUNT REVISION"
+tell_how_to_confirm() {
+  step "${1% *} deletions wait for a confirmation, as the window's button would give. To give it:"
+  printf '\n    ./dev run --confirm %s\n\n' "$1" >&2
+  step "Otherwise, put the files back: the question stands until none is missing."
+}
+
+# confirm_deletions COUNT REVISION, from another terminal: agrees to the list of deletions that
+# ./dev run showed, and to no other.
+confirm_deletions() {
+  (($# == 2)) || die "--confirm takes the count and the revision that ./dev run showed"
+  local work=$root/build/run held id
+  if [[ ! -s $work/service/ipc.json ]] || flock --nonblock "$work/lock" true; then
+    die "no ./dev run is running its service"
+  fi
+  read -r id held < <(
+    ask_state "$held_folder"' | "\(.id) \(.pending_deletions) \(.held_revision)"'
+  ) || true
+  [[ -n $id ]] || die "no deletions wait for a confirmation"
+  [[ $held == "$1 $2" ]] || die "the list has changed since: ./dev run --confirm $held"
+
+  # The service too deletes nothing if it holds another list by the time this arrives.
+  ask "$(jq --null-input --argjson id "$id" --argjson count "$1" --argjson revision "$2" \
+    '{cmd: "confirm_deletions", id: $id, count: $count, revision: $revision}')" empty
+  step "Confirmed: ./dev run shows what follows"
 }

@@ -10,11 +10,12 @@ provide_windows_libraries() {
   step "Building the libraries for Windows, once"
   rm -rf "$prefix" "$work"
   fetch_debian_sources "$work/sources" "${windows_source_packages[@]}"
-  cmake -S "$recipe" -B "$work/objects" -G Ninja --log-level WARNING \
+  # Their compilers' warnings are about code that is not the project's.
+  quietly cmake -S "$recipe" -B "$work/objects" -G Ninja --log-level WARNING \
     --toolchain "$root/cmake/mingw.cmake" --install-prefix "$prefix" -D SOURCES="$work/sources" \
     -D CMAKE_C_COMPILER_LAUNCHER=ccache -D CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  cmake --build "$work/objects" --parallel "$jobs"
-  cmake --install "$work/objects" >/dev/null
+  quietly cmake --build "$work/objects" --parallel "$jobs"
+  quietly cmake --install "$work/objects"
   cp "$recipe/CMakeLists.txt" "$prefix/recipe"
   rm -rf "$work"
 }
@@ -26,7 +27,7 @@ fetch_debian_sources() {
   shift
   mirror=$(debian_mirror)
   if [[ -z $mirror ]]; then
-    as_root apt-get update
+    quietly as_root apt-get update
     mirror=$(debian_mirror)
   fi
   [[ -n $mirror ]] || die "apt knows no mirror of Debian 12 (bookworm)"
@@ -38,8 +39,9 @@ fetch_debian_sources() {
     -o Dir::State::lists="$folder/apt/lists" -o Dir::Cache="$folder/apt"
     -o APT::Sandbox::User="$(id -un)"
   )
-  "${apt[@]}" update
-  (cd "$folder" && "${apt[@]}" source "${@/%//bookworm}")
+  # Debian's notices about where each package is maintained are not for the project to act on.
+  quietly "${apt[@]}" update
+  quietly env --chdir "$folder" "${apt[@]}" source "${@/%//bookworm}"
 }
 
 debian_mirror() {

@@ -25,7 +25,8 @@ run_in_wine() {
     flock 9
   fi
 
-  trap 'stop_wine; stop_display' EXIT
+  : >"$WINEPREFIX.log"
+  trap 'name_wine_log $?; stop_wine; stop_display' EXIT
   # No child inherits the lock: one that outlived a killed run would hold it for good.
   {
     start_display
@@ -34,19 +35,24 @@ run_in_wine() {
   } 9>&-
 }
 
-# Started beforehand and kept alive, Wine's own background programs cost each test nothing and do not
-# inherit its output, on which CTest would wait.
+# Started beforehand and kept alive, Wine's own background programs cost each test nothing and do
+# not inherit its output, on which CTest would wait. What they say of their own state goes to a log.
 start_wine() {
   [[ -e $WINEPREFIX/system.reg ]] || step "Preparing Wine, once"
   stop_wine
-  wineserver --persistent
-  wine wineboot </dev/null >"$WINEPREFIX.log" 2>&1 ||
+  wineserver --persistent >>"$WINEPREFIX.log" 2>&1
+  wine wineboot </dev/null >>"$WINEPREFIX.log" 2>&1 ||
     die "Wine does not start: see $WINEPREFIX.log"
 }
 
 stop_wine() {
-  wineserver --kill || true
+  { wineserver --kill || true; } >>"$WINEPREFIX.log" 2>&1
   wineserver --wait
+}
+
+# A failure may be Wine's rather than the program's.
+name_wine_log() {
+  (($1 == 0)) || [[ ! -s $WINEPREFIX.log ]] || step "Wine's own messages are in $WINEPREFIX.log"
 }
 
 # Sets DISPLAY to a new virtual screen. Xvfb picks a free number, and tells it once it is ready.

@@ -624,7 +624,7 @@ function deletionsNotice({ id, pending_deletions: n, held_revision: rev }) {
   });
 }
 
-function unrestoredNotice({ id, unrestored: n }) {
+function unrestoredNotice({ id, unrestored: n, unrestored_revision: rev }) {
   return notice("lv-warn", {
     lead: `${plural(n, "fichier")} ${n > 1 ? "n'ont" : "n'a"} pas encore été ${agree(n, "restauré")}.`,
     text:
@@ -637,6 +637,7 @@ function unrestoredNotice({ id, unrestored: n }) {
         act: "forget-unrestored",
         id,
         n,
+        rev,
       }),
     ],
   });
@@ -755,7 +756,7 @@ async function confirmDeletions({ id, name }, count, revision) {
   await refresh();
 }
 
-async function forgetUnrestored({ id }, n) {
+async function forgetUnrestored({ id }, n, revision) {
   const [them, deleted] = n > 1 ? ["les", "supprimés"] : ["le", "supprimé"];
   const confirmed = await confirmBox(
     n > 1 ? `Ne pas restaurer ces ${plural(n, "fichier")} ?` : "Ne pas restaurer ce fichier ?",
@@ -765,7 +766,8 @@ async function forgetUnrestored({ id }, n) {
     true,
   );
   if (!confirmed) return;
-  await call("forget_unrestored", { id });
+  // As for deletions: the connector gives up nothing that the user was not shown.
+  await call("forget_unrestored", { id, count: n, revision });
   await refresh();
 }
 
@@ -1147,7 +1149,8 @@ const MAIN_ACTIONS = {
   remove: (control) => removeFolder(folderOf(control)),
   "confirm-del": (control) =>
     confirmDeletions(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
-  "forget-unrestored": (control) => forgetUnrestored(folderOf(control), Number(control.dataset.n)),
+  "forget-unrestored": (control) =>
+    forgetUnrestored(folderOf(control), Number(control.dataset.n), Number(control.dataset.rev)),
 };
 
 /** The generated buttons of the restore dialog, by `data-r`. */

@@ -12,6 +12,7 @@
 #include "engine/src/dav/client.h"
 #include "engine/src/index/index.h"
 #include "engine/src/restore/records.h"
+#include "platform/src/system/directory.h"
 #include "platform/src/system/file_system.h"
 
 namespace nimbrale {
@@ -77,8 +78,11 @@ struct Engine {
 
   /// How a restore sees what stands in its way, links not followed. Tests mark a file online-only
   /// through it, which neither of their systems can do.
-  std::function<platform::SystemResult<platform::FileInfo>(const platform::Path&)> describe_item =
-      platform::link_info;
+  std::function<platform::SystemResult<platform::FileInfo>(const platform::Directory& folder,
+                                                           std::string_view name)>
+      describe_item = [](const platform::Directory& folder, std::string_view name) {
+        return folder.child_info(name);
+      };
 };
 
 }  // namespace nimbrale

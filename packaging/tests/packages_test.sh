@@ -58,9 +58,10 @@ the_unpacked_service_starts_and_answers() {
   jq --exit-status '.ok.connected == false' <<<"$reply"
 }
 
-a_missing_loader_is_told_to_maker_and_user() {
+# The maker hears of it from ./dev package: the tests build packages without it, and say nothing.
+a_missing_loader_is_told_to_the_user() {
   "$assemble" "$programs" "$work/out" 1.0 2>"$work/errors"
-  grep --quiet 'lack WebView2Loader.dll' "$work/errors"
+  [[ ! -s $work/errors ]]
   [[ $(files_of "$work/out/nimbrale-poste-1.0.zip") == 'LISEZMOI.txt Nimbrale.exe' ]]
   for edition in poste serveur; do
     [[ $(unzip -p "$work/out/nimbrale-$edition-1.0.zip" LISEZMOI.txt) == \
@@ -87,6 +88,6 @@ what_would_not_start_is_refused() {
 }
 
 the_unpacked_service_starts_and_answers
-a_missing_loader_is_told_to_maker_and_user
+a_missing_loader_is_told_to_the_user
 a_given_loader_is_included
 what_would_not_start_is_refused

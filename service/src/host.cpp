@@ -21,11 +21,28 @@ namespace {
 // Well within the time that the service control manager is told to wait.
 constexpr std::chrono::seconds kEngineStopLimit{20};
 
-// Beside the folder, under a name that says when and why it was put there.
-std::string set_aside_name(const platform::Path& data_dir, const Clock& clock) {
+// In the names of what is set aside, so that they say when it was put there.
+std::string now_for_names(const Clock& clock) {
   const UtcTime now = utc_from_unix(clock.now_unix_secs());
-  return fmt::format("{} écarté {:04}-{:02}-{:02} {:02}h{:02}m{:02}s", data_dir.file_name(),
-                     now.year, now.month, now.day, now.hour, now.minute, now.second);
+  return fmt::format("{:04}-{:02}-{:02} {:02}h{:02}m{:02}s", now.year, now.month, now.day, now.hour,
+                     now.minute, now.second);
+}
+
+void log_what_was_set_aside(const PreparedDataDir& prepared) {
+  for (const EntrySetAside& entry : prepared.entries_set_aside) {
+    kLog.warn("élément d'un autre utilisateur ({}) dans le dossier de données : {} écarté dans {}",
+              entry.owner_id.value_or("propriétaire illisible"), entry.name,
+              prepared.entries_folder->display());
+  }
+  if (prepared.entry_not_moved) {
+    kLog.warn("dossier de données : {}, il est mis de côté en entier", *prepared.entry_not_moved);
+  }
+  if (prepared.set_aside) {
+    kLog.warn(
+        "dossier de données créé ou rempli par un autre utilisateur : mis de côté sous {}, le "
+        "service repart sans son contenu (reconnectez-vous, l'index sera refait depuis le serveur)",
+        prepared.set_aside->display());
+  }
 }
 
 // The folder and its rights come first, so that not even the log is ever open to other users.
@@ -36,18 +53,13 @@ TextResult<platform::Path> prepare_data_dir_and_start_log() {
     if (!created) return fail(dir.display() + " : " + created.error().text());
   }
   const PreparedDataDir prepared =
-      TRY(prepare_data_dir(dir, set_aside_name(dir, system_clock()), program_trust()));
+      TRY(prepare_data_dir(dir, now_for_names(system_clock()), program_trust()));
   init_logging(dir, "service");
   if (prepared.rights_not_set) {
     kLog.warn("droits du dossier de données non posés : {}", *prepared.rights_not_set);
   }
   kLog.info("Nimbrale Serveur {} démarré", settings::kVersion);
-  if (prepared.set_aside) {
-    kLog.warn(
-        "dossier de données créé ou rempli par un autre utilisateur : mis de côté sous {}, le "
-        "service repart sans son contenu (reconnectez-vous, l'index sera refait depuis le serveur)",
-        prepared.set_aside->display());
-  }
+  log_what_was_set_aside(prepared);
   return dir;
 }
 

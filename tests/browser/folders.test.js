@@ -296,7 +296,7 @@ pageTest(
           "dans la corbeille Nimbrale, d'où vous pourrez encore le récupérer.",
       },
     ]) {
-      await program.show(withFolder({ state: "partial", unrestored: n }));
+      await program.show(withFolder({ state: "partial", unrestored: n, unrestored_revision: 6 }));
       await press(page, label, ".notice");
       await sees(page, "#confirm :is(h2, p, .btn-danger)", title, text, label);
       await press(page, "Annuler");
@@ -305,7 +305,7 @@ pageTest(
       const { polls } = program;
       await press(page, label, ".notice");
       await press(page, label, "#confirm");
-      await program.received(["forget_unrestored", { id: 1 }]);
+      await program.received(["forget_unrestored", { id: 1, count: n, revision: 6 }]);
       assert.equal(program.polls, polls + 1);
     }
   },

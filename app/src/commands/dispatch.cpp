@@ -35,11 +35,12 @@ CommandResult send_for_item(const Shell& shell, const Call& call) {
 }
 
 // The list is the one the user was shown: the engine lets go of no other.
-CommandResult confirm_deletions(const Shell& shell, const Call& call) {
+template <class Action>
+CommandResult answer_list(const Shell& shell, const Call& call) {
   const FolderId id = TRY(call.integer("id"));
   const std::int64_t count = TRY(call.integer("count"));
   const std::int64_t revision = TRY(call.integer("revision"));
-  return shell.app.call(Request::ConfirmDeletions{id, count, revision});
+  return shell.app.call(Action{id, count, revision});
 }
 
 constexpr Command kCommands[] = {
@@ -52,8 +53,8 @@ constexpr Command kCommands[] = {
     {"add_folder", Runs::AsTask, commands::add_folder},
     {"remove_folder", Runs::AsTask, send_for_folder<Request::RemoveFolder>},
     {"sync_now", Runs::AsTask, send<Request::SyncNow>},
-    {"confirm_deletions", Runs::AsTask, confirm_deletions},
-    {"forget_unrestored", Runs::AsTask, send_for_folder<Request::ForgetUnrestored>},
+    {"confirm_deletions", Runs::AsTask, answer_list<Request::ConfirmDeletions>},
+    {"forget_unrestored", Runs::AsTask, answer_list<Request::ForgetUnrestored>},
     {"restart_engine", Runs::AsTask, send<Request::RestartEngine>},
     {"list_remote", Runs::AsTask, send_for_item<Request::ListRemote>},
     {"restore", Runs::AsTask, commands::restore},

@@ -4,6 +4,7 @@
 #include "base/src/unicode.h"
 #include "platform/src/system/environment.h"
 #include "platform/src/system/file.h"
+#include "platform/src/system/file_system.h"
 
 namespace nimbrale::commands {
 namespace {
@@ -24,11 +25,18 @@ std::optional<Path> pick_folder(const Shell& shell, const char* title) {
   return shell.desktop.folder_dialog().pick_folder(title);
 }
 
+// Resolved as the user saw it: a link put on its way later is a swap, which the restore refuses.
+std::optional<Path> pick_destination(const Shell& shell) {
+  auto picked = pick_folder(shell, "Restaurer dans le dossier…");
+  if (!picked) return picked;
+  return platform::canonical_path(*picked).value_or(std::move(*picked));
+}
+
 // The restore goes on where it stopped when it is asked again, and the user must know to ask.
 template <class Restoration>
 CommandResult send_to_chosen_target(const Shell& shell, const Call& call, Restoration request) {
   if (TRY(call.boolean("elsewhere"))) {
-    request.dest = pick_folder(shell, "Restaurer dans le dossier…");
+    request.dest = pick_destination(shell);
     if (!request.dest) return Json();
   }
   auto answer = shell.app.exchange(std::move(request));

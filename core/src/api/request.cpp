@@ -51,7 +51,9 @@ constexpr auto kForm<Request::ConfirmDeletions> = record<Request::ConfirmDeletio
 
 template <>
 constexpr auto kForm<Request::ForgetUnrestored> = record<Request::ForgetUnrestored>(
-    "forget_unrestored", field<&Request::ForgetUnrestored::id>("id"));
+    "forget_unrestored", field<&Request::ForgetUnrestored::id>("id"),
+    field<&Request::ForgetUnrestored::count>("count"),
+    field<&Request::ForgetUnrestored::revision>("revision"));
 
 template <>
 constexpr auto kForm<Request::RestartEngine> = record<Request::RestartEngine>("restart_engine");

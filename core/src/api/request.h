@@ -35,9 +35,12 @@ struct Request {
     std::int64_t count;
     std::int64_t revision;
   };
-  /// What a cut restore left is to be taken, like any other missing file, for deleted.
+  /// What cut restores left is to be taken, like any other missing file, for deleted. `count` and
+  /// `revision`: that list as the folder's card gave it; another one is not given up.
   struct ForgetUnrestored {
     FolderId id;
+    std::int64_t count;
+    std::int64_t revision;
   };
   struct RestartEngine {};
   struct ListRemote {

@@ -106,7 +106,8 @@ constexpr auto kForm<FolderView> =
                        field<&FolderView::held_revision>("held_revision"),
                        field<&FolderView::busy>("busy"), field<&FolderView::failure>("failure"),
                        field<&FolderView::restoring>("restoring"),
-                       field<&FolderView::unrestored>("unrestored"))
+                       field<&FolderView::unrestored>("unrestored"),
+                       field<&FolderView::unrestored_revision>("unrestored_revision"))
         .or_array();
 
 template <>

@@ -82,6 +82,7 @@ struct FolderView {
   bool restoring = false;  ///< A restore writes into the folder.
   /// Files that a restore set out to bring back into the folder and did not: kept on the server.
   std::int64_t unrestored = 0;
+  std::int64_t unrestored_revision = 0;  ///< Tells a giving up which list of those it answers.
 
   friend bool operator==(const FolderView&, const FolderView&) = default;
 };

@@ -135,6 +135,8 @@ void EngineRunner::wake() {
   if (const auto slot = slot_.access(); slot->run) slot->run->control->wake();
 }
 
+bool EngineRunner::restoring(FolderId folder) { return slot_.access()->restoring.contains(folder); }
+
 void EngineRunner::confirm_deletions(FolderId folder, DeletionAnswer answer) {
   if (const auto slot = slot_.access(); slot->run) {
     slot->run->control->confirm_deletions(folder, answer);

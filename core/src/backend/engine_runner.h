@@ -55,6 +55,9 @@ class EngineRunner {
   void stop(std::chrono::milliseconds limit);
   void restart();
 
+  /// Whether a restore writes into the folder now.
+  bool restoring(FolderId folder);
+
   /// Both are lost when no engine runs.
   void wake();
   void confirm_deletions(FolderId folder, DeletionAnswer answer);

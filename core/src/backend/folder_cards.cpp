@@ -19,6 +19,7 @@ FolderView card_of(const Folder& row) {
   card.last_error = row.last_error;
   card.pending_deletions = row.pending_deletions;
   card.held_revision = row.held_revision;
+  card.unrestored_revision = row.unrestored_revision;
   return card;
 }
 

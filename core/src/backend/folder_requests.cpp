@@ -9,6 +9,7 @@
 #include "base/src/text.h"
 #include "base/src/unicode.h"
 #include "engine/src/paths.h"
+#include "engine/src/restore/lookup.h"
 #include "platform/src/system/file_system.h"
 
 namespace nimbrale {
@@ -60,9 +61,16 @@ auto in_folder(Session& session, FolderId id, std::string_view rel, Work work) {
   });
 }
 
-// A whole folder is restored under its own name, not poured into the chosen one.
+// A whole folder is restored under its own name, not poured into the chosen one. Chosen itself, or
+// the folder that holds it, it is restored at its own place on this PC, whatever the name that the
+// server keeps it under.
 EngineResult<Destination> restore_target(const Folder& folder, const Request::Restore& request) {
   if (!request.dest || !request.rel.empty()) return request.dest;
+  const std::optional<platform::Path> parent = folder.local_path.parent();
+  if (same_place(*request.dest, folder.local_path) ||
+      (parent && same_place(*request.dest, *parent))) {
+    return Destination(folder.local_path);
+  }
   return Destination(TRY(local_path_of(*request.dest, rel_name(folder.remote_path))));
 }
 
@@ -120,12 +128,28 @@ EngineError restore_failure(Engine& engine, const Folder& folder, std::string_vi
   }
   const std::string name = item.empty() ? std::string(rel_name(folder.remote_path)) : item;
   if (left.empty()) return EngineError::Other{std::move(cause)};
-  if (left.size() == 1 && *left.begin() == item) {
+  const bool one = left.size() == 1;
+  // An undelete cut short has taken the item out of the bin: its files are in the current copy.
+  if (is_not_in_trash(error)) {
+    return EngineError::Other{fmt::format(
+        "« {} » n'est plus dans la corbeille de Nimbrale : {} non restauré{} {} dans sa copie "
+        "actuelle, d'où vous pouvez {} restaurer",
+        name, one ? "son fichier" : fmt::format("ses {} fichiers", left.size()), one ? "" : "s",
+        one ? "est" : "sont", one ? "le" : "les")};
+  }
+  // Trying again cannot mend a damaged copy; the message names the file and what can be done.
+  if (is_damaged_copy(error) && one) return EngineError::Other{std::move(cause)};
+  if (is_damaged_copy(error)) {
+    return EngineError::Other{
+        fmt::format("{} fichiers de « {} » non restaurés : {}. La copie des autres reste sur "
+                    "Nimbrale : relancez la restauration pour eux",
+                    left.size(), name, cause)};
+  }
+  if (one && *left.begin() == item) {
     return EngineError::Other{fmt::format(
         "« {} » n'a pas été restauré : {}. Sa copie reste sur Nimbrale : relancez la restauration",
         name, cause)};
   }
-  const bool one = left.size() == 1;
   return EngineError::Other{
       fmt::format("{} fichier{} de « {} » non restauré{} : {}. {} copie reste sur Nimbrale : "
                   "relancez la restauration",
@@ -176,11 +200,27 @@ TextResult<void> FolderRequests::confirm_deletions(const Request::ConfirmDeletio
   return {};
 }
 
+// What a restore under way writes in the meantime is no part of what the user was shown: he is
+// told at once, rather than after the restore.
 TextResult<void> FolderRequests::forget_unrestored(const Request::ForgetUnrestored& request) {
-  TRY(in_folder(session_, request.id, "", [](Engine& engine, const Folder& folder) {
-    return engine.index.write_under(folder,
-                                    [&] { return engine.index.forget_all_unrestored(folder.id); });
+  if (runner_.restoring(request.id)) {
+    return fail(
+        "une restauration de ce dossier est en cours : attendez sa fin avant de renoncer aux "
+        "fichiers non restaurés");
+  }
+  const UnrestoredAnswer answer{request.count, request.revision};
+  bool given_up = false;
+  TRY(in_folder(session_, request.id, "", [&](Engine& engine, const Folder& folder) {
+    return engine.index.write_under(folder, [&]() -> EngineResult<void> {
+      given_up = TRY(engine.index.give_up_unrestored(folder.id, answer));
+      return {};
+    });
   }));
+  if (!given_up) {
+    return fail(
+        "la liste des fichiers non restaurés a changé depuis son affichage : rien n'a été retiré, "
+        "vérifiez-la avant de recommencer");
+  }
   runner_.wake();
   return {};
 }

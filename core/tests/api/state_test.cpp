@@ -30,7 +30,8 @@ UiState full_state() {
                           true,
                           "échec",
                           false,
-                          19};
+                          19,
+                          20};
   const Live live{true,  9,        Current{"upload", "b.txt", 10, UINT64_MAX},
                   11,    12,       20,
                   false, "moteur", {{9, "neuf"}, {12, "douze"}}};
@@ -62,7 +63,7 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"("last_success_at":6,)"
       R"("last_verify_at":7,"local_path":"/d","name":"Docs","pending_deletions":8,)"
       R"("remote_path":"PC/Docs","restoring":false,"state":"root_missing","unrestored":19,)"
-      R"("unverified_count":17}],"kind":"serveur",)"
+      R"("unrestored_revision":20,"unverified_count":17}],"kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"upload","done":10,)"
       R"("rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
       R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true,)"

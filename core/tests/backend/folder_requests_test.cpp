@@ -9,7 +9,10 @@ namespace nimbrale {
 namespace {
 
 using devserver::Fault;
+using testing::ElementsAre;
+using testing::Field;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 using testing::StartsWith;
 
@@ -165,6 +168,19 @@ TEST_F(EndOfARestore, TheBackendsStopEndsTheDownloadUnderWay) {
 // A real server takes long enough to list a tree for the deletion to settle in the meantime.
 class RestoreInPlace : public FolderRequest {
  protected:
+  // The user deletes "X", which holds `files` files, and a pass sends it to the trash bin. Answers
+  // the folder and the item of the bin.
+  std::pair<FolderId, std::string> delete_into_trash(int others, int files) {
+    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+    for (int n = 0; n < files; ++n) write(fmt::format("Docs/X/f{:02}", n), "x");
+    log_in();
+    const FolderId id = protect();
+    dir_.remove("Docs/X");
+    must(ask(Request::SyncNow{}));
+    run_until([&] { return !copy_of("Docs/X/f00") && title() == kAllProtected; });
+    return {id, must(ask(Request::Trash{id})).at(0).at("id")};
+  }
+
   void restore_while_the_listing_of(const std::string& slow_folder,
                                     const std::vector<std::string>& files) {
     for (const std::string& rel : files) write("Docs/lot/" + rel, "contenu");
@@ -271,6 +287,34 @@ TEST_F(RestoreInPlace, ADestinationAtTheItemsOwnPlaceIsARestoreInPlace) {
   }
 }
 
+// A second folder named "Docs" is kept on the server as "Docs (2)": chosen in the dialog, the
+// folder that held it, or the folder itself, is its own place all the same.
+TEST_F(RestoreInPlace, AFolderKeptUnderAnotherNameComesBackAtItsOwnPlace) {
+  log_in();
+  protect();
+  const FolderId id = protect("Autre/Docs");
+  ASSERT_EQ(state().folders.back().name, "Docs (2)");
+  const std::pair<const char*, const char*> cases[] = {{"Autre/Docs", "Autre"},
+                                                       {"Autre/Docs/a.txt", "Autre/Docs"}};
+  for (const auto& [removed, destination] : cases) {
+    dir_.remove(removed);
+    if (dir_.exists("Autre/Docs")) {
+      must(ask(Request::SyncNow{}));
+      run_until([&] { return state().folders.back().state == FolderState::ConfirmDeletions; });
+    }
+    server_.clear_requests();
+    EXPECT_EQ(must(ask(Request::Restore{id, "", dir_.at(destination)})).at("open"),
+              dir_.at("Autre/Docs").bytes());
+    EXPECT_EQ(dir_.read("Autre/Docs/a.txt"), "un") << destination;
+    EXPECT_FALSE(dir_.exists("Autre/Docs (2)")) << destination;
+    EXPECT_FALSE(dir_.exists("Autre/Docs/Docs (2)")) << destination;
+    run_until_title(kAllProtected);
+    for (const char* method : {"DELETE", "PUT", "MKCOL"}) {
+      EXPECT_THAT(server_.requests({method}), IsEmpty()) << destination << " " << method;
+    }
+  }
+}
+
 // A folder that is gone and comes back through a restore reads neither missing nor emptied.
 TEST_F(RestoreInPlace, TheStateShowsARestoreUnderWayAndNoQuestion) {
   for (int n = 0; n < 5; ++n) write(fmt::format("Docs/f{}", n), "contenu");
@@ -327,12 +371,18 @@ class ForgottenRestore : public RestoreInPlace {
     server_.clear_requests();
     return {id, state().folders.at(0).unrestored};
   }
+
+  // As the card shows the list.
+  TextResult<Json> give_up(FolderId id) {
+    const FolderView card = state().folders.at(0);
+    return ask(Request::ForgetUnrestored{id, card.unrestored, card.unrestored_revision});
+  }
 };
 
 TEST_F(ForgottenRestore, TheNextPassDeletesWhatTheUserGaveUp) {
   const auto [id, left] = cut_restore(40, 10);
   EXPECT_EQ(left, 9);
-  must(ask(Request::ForgetUnrestored{id}));
+  must(give_up(id));
   run_until(
       [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
   EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
@@ -342,7 +392,7 @@ TEST_F(ForgottenRestore, TheNextPassDeletesWhatTheUserGaveUp) {
 TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
   const auto [id, left] = cut_restore(4, 30);
   EXPECT_EQ(left, 29);
-  must(ask(Request::ForgetUnrestored{id}));
+  must(give_up(id));
   run_until([&] { return state().folders.at(0).state == FolderState::ConfirmDeletions; });
   const FolderView card = state().folders.at(0);
   EXPECT_EQ(card.pending_deletions, left);
@@ -352,6 +402,190 @@ TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
   must(ask(Request::ConfirmDeletions{id, card.pending_deletions, card.held_revision}));
   run_until([&] { return state().folders.at(0).state == FolderState::Ok; });
   EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(left));
+}
+
+// From a second window, or from a confirmation box that was open when a restore began: what the
+// restore writes meanwhile is no part of what the user gave up.
+TEST_F(ForgottenRestore, GivingUpAnswersOnlyTheListThatWasShown) {
+  const auto [id, left] = cut_restore(40, 10);
+  const FolderView shown = state().folders.at(0);
+  const Request::ForgetUnrestored as_shown{id, shown.unrestored, shown.unrestored_revision};
+
+  server_.inject({"GET", "Clients/c7.txt"}, Fault::status(500));
+  const auto stall = server_.inject({"GET", "Clients/c5.txt"}, Fault::stall());
+  auto restore = std::async(std::launch::async, [&] {
+    return ask(Request::Restore{id, "Clients", {}});
+  });
+  ASSERT_TRUE(stall.wait_for_hits());
+  auto during = std::async(std::launch::async, [&] { return ask(as_shown); });
+  const bool answered = during.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  stall.clear();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(must_fail(during.get()),
+            "une restauration de ce dossier est en cours : attendez sa fin avant de renoncer aux "
+            "fichiers non restaurés");
+  run_until([&] { return restore.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  EXPECT_THAT(must_fail(restore.get()), StartsWith("3 fichiers de « Clients » non restaurés"));
+  server_.clear_faults();
+
+  EXPECT_EQ(must_fail(ask(as_shown)),
+            "la liste des fichiers non restaurés a changé depuis son affichage : rien n'a été "
+            "retiré, vérifiez-la avant de recommencer");
+  run_until([&] {
+    const FolderView card = state().folders.at(0);
+    return card.state == FolderState::Partial && !card.busy && !card.restoring;
+  });
+  EXPECT_EQ(state().folders.at(0).unrestored, 3);
+  EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty());
+
+  must(give_up(id));
+  run_until(
+      [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(3));
+  EXPECT_FALSE(copy_of("Docs/Clients/c7.txt"));
+}
+
+// "X" is deleted, goes to the trash bin with the next pass, and its undelete is cut at its
+// eleventh file.
+TEST_F(ForgottenRestore, WhatACutUndeleteLeftGoesBackToTheTrashBinOnceGivenUp) {
+  const auto [id, item] = delete_into_trash(40, 30);
+  server_.inject({"GET", "X/f10"}, Fault::status(500));
+  must_fail(ask(Request::Undelete{id, item, "X", {}}));
+  server_.clear_faults();
+  run_until([&] {
+    const FolderView card = state().folders.at(0);
+    return card.state == FolderState::Partial && !card.busy && !card.restoring;
+  });
+  EXPECT_EQ(state().folders.at(0).unrestored, 20);
+  EXPECT_EQ(must_fail(ask(Request::Undelete{id, item, "X", {}})),
+            "« X » n'est plus dans la corbeille de Nimbrale : ses 20 fichiers non restaurés sont "
+            "dans sa copie actuelle, d'où vous pouvez les restaurer");
+
+  server_.clear_requests();
+  must(give_up(id));
+  run_until(
+      [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(20));
+  devserver::Snapshot kept;
+  for (int n = 0; n < 10; ++n) kept.emplace(fmt::format("f{:02}", n), "x");
+  EXPECT_EQ(server_.device().snapshot("Sauvegardes PC/Accueil/Docs/X"), kept);
+  EXPECT_THAT(server_.device().trash(), SizeIs(20));
+  EXPECT_EQ(state().folders.at(0).unrestored, 0);
+}
+
+// After a cut restore, the user makes an item of the other type at a name that is still to be
+// restored: a file where a folder was, or a folder where a file was.
+TEST_F(ForgottenRestore, AnItemOfAnotherTypeNeverTakesThePlaceOfWhatIsStillToBeRestored) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (const char* item : {"A", "B"}) {
+    for (int sub = 0; sub < 3; ++sub) {
+      for (int n = 0; n < 10; ++n)
+        write(fmt::format("Docs/{}/sub{}/f{}", item, sub, n), "à garder");
+    }
+  }
+  log_in();
+  const FolderId id = protect();
+  const struct {
+    const char* item;
+    const char* made;
+    bool is_dir;
+  } cases[] = {{"A", "A/sub1", false}, {"B", "B/sub1/f5", true}};
+  for (const auto& place : cases) {
+    dir_.remove(fmt::format("Docs/{}", place.item));
+    server_.inject({"GET", fmt::format("{}/sub0/f3", place.item)}, Fault::status(500));
+    must_fail(ask(Request::Restore{id, place.item, {}}));
+    server_.clear_faults();
+    if (place.is_dir) {
+      dir_.mkdir(fmt::format("Docs/{}", place.made));
+    } else {
+      write(fmt::format("Docs/{}", place.made), "nouveau");
+    }
+    server_.clear_requests();
+    const auto before = state().folders.at(0).last_success_at;
+    clock_.advance(std::chrono::seconds(1));
+    must(ask(Request::SyncNow{}));
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.last_success_at > before && !card.busy;
+    });
+    EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty()) << place.made;
+    EXPECT_EQ(state().folders.at(0).state, FolderState::Partial);
+    EXPECT_EQ(state().folders.at(0).unrestored, 27) << place.made;
+    EXPECT_EQ(copy_of(fmt::format("Docs/{}/sub1/f5", place.item)), "à garder") << place.made;
+    EXPECT_THAT(state().folders.at(0).errors,
+                ElementsAre(Field(&FileError::message, StartsWith("non envoyé : Nimbrale"))));
+
+    // Given up, the copy goes, and the user's item takes its place.
+    must(give_up(id));
+    run_until(
+        [&] { return state().folders.at(0).state == FolderState::Ok && title() == kAllProtected; });
+    EXPECT_THAT(server_.requests({"DELETE"}), Not(IsEmpty())) << place.made;
+    const auto made =
+        server_.device().stat(fmt::format("Sauvegardes PC/Accueil/Docs/{}", place.made));
+    EXPECT_TRUE(made && made->is_folder == place.is_dir) << place.made;
+  }
+}
+
+// The server fails the lookup of each restore.
+TEST_F(ForgottenRestore, TheListCountsOnlyTheFilesThatAreReallyMissing) {
+  for (int n = 0; n < 40; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+  for (int n = 0; n < 30; ++n) write(fmt::format("Docs/A/f{}", n), "a");
+  log_in();
+  const FolderId id = protect();
+  const auto cut_restore = [&](const char* rel) {
+    const auto lookup =
+        server_.inject({"PROPFIND", fmt::format("Docs/{}", rel)}, Fault::status(503));
+    must_fail(ask(Request::Restore{id, rel, {}}));
+    lookup.clear();
+  };
+  const auto pass_settles = [&] {
+    const auto before = state().folders.at(0).last_success_at;
+    clock_.advance(std::chrono::seconds(1));
+    must(ask(Request::SyncNow{}));
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.last_success_at > before && !card.busy;
+    });
+  };
+
+  // All of "A" is still on the disk: nothing is missing, and a deletion in it is one.
+  cut_restore("A");
+  pass_settles();
+  EXPECT_EQ(state().folders.at(0).unrestored, 0);
+  EXPECT_EQ(title(), kAllProtected);
+  server_.clear_requests();
+  dir_.remove("Docs/A/f1");
+  pass_settles();
+  EXPECT_THAT(server_.requests({"DELETE"}), SizeIs(1));
+  EXPECT_FALSE(copy_of("Docs/A/f1"));
+
+  // "A" and then one of its files: each missing file counts once.
+  dir_.remove("Docs/A");
+  cut_restore("A");
+  cut_restore("A/f0");
+  pass_settles();
+  EXPECT_EQ(state().folders.at(0).unrestored, 29);
+  EXPECT_EQ(title(), "29 fichiers non restaurés");
+  EXPECT_EQ(must(ask(Request::Restore{id, "A", {}})).at("report").at("files"), 29);
+  pass_settles();
+  EXPECT_EQ(title(), kAllProtected);
+}
+
+// The user deleted "X" from the folder, and wants a copy of it outside.
+TEST_F(RestoreInPlace, AnUndeleteElsewhereLeavesTheItemInTheTrashBin) {
+  const auto [id, item] = delete_into_trash(0, 3);
+
+  dir_.mkdir("Ailleurs");
+  EXPECT_EQ(must(ask(Request::Undelete{id, item, "X", dir_.at("Ailleurs")})).at("open"),
+            dir_.at("Ailleurs").bytes());
+  EXPECT_EQ(dir_.read("Ailleurs/X/f02"), "x");
+  EXPECT_FALSE(server_.device().exists("Sauvegardes PC/Accueil/Docs/X"));
+  ASSERT_THAT(server_.device().trash(), SizeIs(1));
+  EXPECT_EQ(server_.device().trash().at(0).location, "Sauvegardes PC/Accueil/Docs/X");
+
+  must(ask(Request::Restore{id, "", {}}));
+  EXPECT_FALSE(dir_.exists("Docs/X"));
+  run_until_title(kAllProtected);
 }
 
 // The pass has read the disk and waits for the server when the whole restore begins and ends.
@@ -389,6 +623,50 @@ TEST_F(RestoreInPlace, AFileRestoredDuringAPassIsNotDeletedByIt) {
   EXPECT_EQ(state().folders.at(0).state, FolderState::Ok);
 }
 
+// The server's own copy is damaged: each restore of it says so once, and what can be done.
+TEST_F(RestoreInPlace, ADamagedCopyIsToldOnceWithTheOneThingToDo) {
+  for (const char* name : {"A/b.txt", "A/c.txt", "A/d.txt"})
+    write(fmt::format("Docs/{}", name), name);
+  log_in();
+  const FolderId id = protect();
+  constexpr std::string_view kDamagedB =
+      "la copie de « A/b.txt » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond "
+      "pas à son empreinte. Relancer la restauration n'y changera rien : restaurez-en une version "
+      "précédente";
+  const struct {
+    const char* rel;
+    std::vector<const char*> damaged;
+    std::string message;
+  } cases[] = {
+      {"A/b.txt", {"A/b.txt"}, std::string(kDamagedB)},
+      {"A", {"A/b.txt"}, std::string(kDamagedB)},
+      {"A",
+       {"A/b.txt", "A/c.txt"},
+       fmt::format("2 fichiers de « A » non restaurés : {}. La copie des autres reste sur "
+                   "Nimbrale : relancez la restauration pour eux",
+                   kDamagedB)},
+  };
+  for (const auto& restore : cases) {
+    for (const char* name : restore.damaged) {
+      server_.device().corrupt(fmt::format("Sauvegardes PC/Accueil/Docs/{}", name));
+    }
+    dir_.remove(fmt::format("Docs/{}", restore.rel));
+    EXPECT_EQ(must_fail(ask(Request::Restore{id, restore.rel, {}})), restore.message);
+    EXPECT_EQ(dir_.read("Docs/A/d.txt"), "A/d.txt") << restore.rel;
+  }
+}
+
+// Even a single file is held when it is all that the folder held.
+TEST_F(RestoreInPlace, OneFileMissingFromAnEmptiedFolderIsCountedAsOne) {
+  log_in();
+  protect();
+  dir_.remove("Docs/a.txt");
+  must(ask(Request::SyncNow{}));
+  run_until([&] { return state().folders.at(0).state == FolderState::ConfirmDeletions; });
+  EXPECT_EQ(state().folders.at(0).last_error,
+            "1 fichier supprimé d'un coup : confirmation demandée avant de le retirer de Nimbrale");
+}
+
 // As from a window that still shows the removed folder.
 TEST_F(FolderRequest, NothingOfARemovedFolderPassesToTheNextOne) {
   log_in();
@@ -420,7 +698,7 @@ TEST_F(FolderRequest, EveryRequestForARemovedFolderSaysSo) {
   for (const Request& request : std::vector<Request>{
            Request::RemoveFolder{id},
            Request::ConfirmDeletions{id},
-           Request::ForgetUnrestored{id},
+           Request::ForgetUnrestored{id, 1, 0},
            Request::ListRemote{id, ""},
            Request::Restore{id, "a.txt", {}},
            Request::Versions{id, "a.txt"},

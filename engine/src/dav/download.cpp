@@ -12,8 +12,8 @@
 #include "engine/src/dav/log.h"
 #include "engine/src/paths.h"
 #include "engine/src/temporary_name.h"
+#include "platform/src/system/directory.h"
 #include "platform/src/system/file.h"
-#include "platform/src/system/file_system.h"
 
 namespace nimbrale::dav {
 namespace {
@@ -25,17 +25,18 @@ constexpr std::size_t kMaxNameBytes = 255;
 constexpr int kMostNameDraws = 3;
 
 struct Temporary {
-  Path path;
+  std::string name;
   platform::File file;
 };
 
-EngineResult<Temporary> create_fresh(const Path& folder, std::string_view target_name) {
+EngineResult<Temporary> create_fresh(const platform::Directory& folder,
+                                     std::string_view target_name) {
   for (int draw = 1;; ++draw) {
-    const Path path = folder / fresh_temporary_name(target_name);
-    auto file = platform::File::create_new(path);
-    if (file) return Temporary{path, std::move(*file)};
+    std::string name = fresh_temporary_name(target_name);
+    auto file = folder.create_new_file(name);
+    if (file) return Temporary{std::move(name), std::move(*file)};
     if (file.error().kind != Kind::AlreadyExists || draw == kMostNameDraws) {
-      return fail(EngineError::Io{path, std::move(file.error())});
+      return fail(EngineError::Io{folder.path() / name, std::move(file.error())});
     }
   }
 }
@@ -45,18 +46,20 @@ bool is_name_too_long(const EngineError& error) {
   return io != nullptr && io->source.kind == Kind::NameTooLong;
 }
 
-EngineResult<Temporary> create_temporary(const Path& target) {
-  const Path folder = target.parent().value_or(target);
-  if (!folder.empty()) TRY(io_at(folder, platform::create_directories(folder)));
-
-  const std::string_view name = target.file_name();
+EngineResult<Temporary> create_temporary(const DownloadTarget& target) {
+  const std::string_view name = target.name;
   const std::size_t named_size = fresh_temporary_name(name).size();
   if (!name.empty() && is_valid_utf8(name) && named_size <= kMaxNameBytes) {
     // Some file systems stop short of the usual limit.
-    auto temporary = create_fresh(folder, name);
+    auto temporary = create_fresh(target.folder, name);
     if (temporary || !is_name_too_long(temporary.error())) return temporary;
   }
-  return create_fresh(folder, kStandInName);
+  return create_fresh(target.folder, kStandInName);
+}
+
+// A copy that is not to be kept goes from the folder that it was made in.
+void remove_copy(const platform::Directory& folder, const std::string& name) {
+  std::ignore = folder.remove_file(name);
 }
 
 // A cut in mid-body goes on from where it stopped, or from the start where the server cannot give
@@ -73,7 +76,7 @@ EngineError kept_being_cut(const DownloadTarget& target) {
   return EngineError::Other{
       fmt::format("le téléchargement de « {} » a été coupé à chaque reprise, sans jamais aller "
                   "jusqu'au bout : rien n'a été écrit",
-                  target.path.file_name())};
+                  target.name)};
 }
 
 /// The body of one answer: all of it after a 200, the part asked for after a 206.
@@ -99,20 +102,21 @@ class Fetch {
   /// The temporary file, whole, flushed and closed; none is left behind on failure.
   EngineResult<Downloaded> run() {
     Piece piece = TRY(ask_whole());
-    temporary_ = TRY(create_temporary(target_.path));
+    temporary_ = TRY(create_temporary(target_));
     auto received = receive(std::move(piece));
     const Path made = path();
+    std::string name = std::move(temporary_->name);
     // Closed first, since Windows keeps an open file.
     temporary_.reset();
     if (!received) {
-      std::ignore = platform::remove_file(made);
+      remove_copy(target_.folder, name);
       return fail(std::move(received.error()));
     }
-    return Downloaded{made, *received};
+    return Downloaded{made, std::move(name), *received};
   }
 
  private:
-  [[nodiscard]] const Path& path() const { return temporary_->path; }
+  [[nodiscard]] Path path() const { return target_.folder.path() / temporary_->name; }
 
   EngineResult<std::uint64_t> receive(Piece piece) {
     for (int fruitless = 0;;) {
@@ -123,9 +127,9 @@ class Fetch {
       if (saved) break;
       const auto* network = saved.error().as<EngineError::Network>();
       if (network == nullptr) return fail(std::move(saved.error()));
-      // A body that went silent says nothing of whether the line would carry more.
+      // A body that went silent after bringing new bytes was cut as any other.
       const bool stalled = network->source.kind == platform::HttpError::Kind::Timeout;
-      fruitless = bytes_ > furthest && !stalled ? 0 : fruitless + 1;
+      fruitless = bytes_ > furthest ? 0 : fruitless + 1;
       if (fruitless == kMostFruitlessCuts) {
         return fail(stalled ? std::move(saved.error()) : kept_being_cut(target_));
       }
@@ -197,11 +201,11 @@ class Fetch {
 
   // A fresh file rather than an emptied one: no call can empty a file that is already open.
   EngineResult<void> start_over() {
-    Temporary fresh = TRY(create_temporary(target_.path));
-    const Path former = path();
+    Temporary fresh = TRY(create_temporary(target_));
+    const std::string former = std::move(temporary_->name);
     // Closed first, since Windows keeps an open file.
     temporary_ = std::move(fresh);
-    std::ignore = platform::remove_file(former);
+    remove_copy(target_.folder, former);
     bytes_ = 0;
     return {};
   }
@@ -215,6 +219,12 @@ class Fetch {
   std::string etag_;            ///< Of the answer whose body the temporary file holds.
 };
 
+// What is read is the very file that was written, whatever now stands at its path.
+EngineResult<void> prove(const DownloadTarget& target, const Downloaded& file) {
+  platform::File copy = TRY(io_at(file.path, target.folder.open_file(file.name)));
+  return target.prove(copy, file.path);
+}
+
 // A proxy's page, or a copy damaged on the way, fails once; a copy that fails twice is what the
 // server gives, and it never takes a name.
 EngineResult<Downloaded> fetch_proven(const Requester& requester, const std::string& url,
@@ -222,9 +232,9 @@ EngineResult<Downloaded> fetch_proven(const Requester& requester, const std::str
   for (int attempt = 1;; ++attempt) {
     Downloaded file = TRY(Fetch(requester, url, target).run());
     if (!target.prove) return file;
-    auto proven = target.prove(file.path);
+    auto proven = prove(target, file);
     if (proven) return file;
-    std::ignore = platform::remove_file(file.path);
+    remove_copy(target.folder, file.name);
     if (attempt == 2 || proven.error().is<EngineError::Cancelled>()) {
       return fail(std::move(proven.error()));
     }
@@ -232,13 +242,14 @@ EngineResult<Downloaded> fetch_proven(const Requester& requester, const std::str
   }
 }
 
-EngineResult<Path> move_to_free_name(const Path& temporary, const DownloadTarget& target) {
-  for (Path path = target.path;; path = target.next_name()) {
-    auto moved = platform::move_without_replacing(temporary, path);
-    if (moved) return path;
+EngineResult<std::string> move_to_free_name(const std::string& temporary,
+                                            const DownloadTarget& target) {
+  for (std::string name = target.name;; name = target.next_name()) {
+    auto moved = target.folder.move_without_replacing(temporary, name);
+    if (moved) return name;
     if (moved.error().kind != Kind::AlreadyExists || !target.next_name) {
-      std::ignore = platform::remove_file(temporary);
-      return fail(EngineError::Io{std::move(path), std::move(moved.error())});
+      remove_copy(target.folder, temporary);
+      return fail(EngineError::Io{target.folder.path() / name, std::move(moved.error())});
     }
   }
 }
@@ -249,8 +260,9 @@ EngineResult<Downloaded> download(const Requester& requester, const std::string&
                                   const DownloadTarget& target) {
   Downloaded file = TRY(fetch_proven(requester, url, target));
   // The content is worth having even where its date cannot be set.
-  if (target.mtime) std::ignore = platform::set_local_mtime(file.path, *target.mtime);
-  file.path = TRY(move_to_free_name(file.path, target));
+  if (target.mtime) std::ignore = target.folder.set_mtime(file.name, *target.mtime);
+  file.name = TRY(move_to_free_name(file.name, target));
+  file.path = target.folder.path() / file.name;
   return file;
 }
 

@@ -43,11 +43,11 @@ class FileSlice {
 
 }  // namespace
 
-BodySource file_body(platform::Path path, std::uint64_t start, std::uint64_t length,
-                     std::stop_token stop) {
-  return [path = std::move(path), start, length, stop = std::move(stop)](
+BodySource file_body(FileOpener open, platform::Path path, std::uint64_t start,
+                     std::uint64_t length, std::stop_token stop) {
+  return [open = std::move(open), path = std::move(path), start, length, stop = std::move(stop)](
              std::optional<EngineError>& failure) -> EngineResult<platform::HttpBody> {
-    platform::File file = TRY(io_at(path, platform::File::open_read(path)));
+    platform::File file = TRY(open());
     auto slice = std::make_shared<FileSlice>(path, std::move(file), start, length, stop);
     auto read = [slice, &failure](std::uint64_t offset, std::span<char> buffer) {
       const EngineResult<std::size_t> count = slice->read(offset, buffer);

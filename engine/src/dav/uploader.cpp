@@ -87,13 +87,14 @@ class UploadCollection {
 
   EngineResult<void> put(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
                          const std::stop_token& stop) const {
-    TRY(requester_.send_with_retry({.method = "PUT",
-                                    .url = fmt::format("{}/{}", url_, number),
-                                    .label = rel_,
-                                    .success = {201, 204},
-                                    .headers = {{"Destination", target_}, total_length()},
-                                    .body = file_body(source_.path, offset, length, stop),
-                                    .time_limit = kLongTransfer}));
+    TRY(requester_.send_with_retry(
+        {.method = "PUT",
+         .url = fmt::format("{}/{}", url_, number),
+         .label = rel_,
+         .success = {201, 204},
+         .headers = {{"Destination", target_}, total_length()},
+         .body = file_body(source_.open, source_.path, offset, length, stop),
+         .time_limit = kLongTransfer}));
     return {};
   }
 
@@ -134,7 +135,7 @@ EngineResult<UploadResult> Uploader::upload(std::string_view rel, const UploadSo
                 .url = requester_.addresses().file(rel),
                 .label = std::string(rel),
                 .success = {200, 201, 204},
-                .body = file_body(source.path, 0, source.size, stop),
+                .body = file_body(source.open, source.path, 0, source.size, stop),
                 .time_limit = kLongTransfer},
                source);
 }

@@ -4,7 +4,7 @@
 
 #define FOLDER_COLUMNS                                                                       \
   "id, local_path, remote_path, added_at, state, last_run_at, last_success_at, last_error, " \
-  "last_verify_at, pending_deletions, held_revision, confirmed_revision"
+  "last_verify_at, pending_deletions, held_revision, confirmed_revision, unrestored_revision"
 
 namespace nimbrale {
 namespace {
@@ -21,7 +21,8 @@ Folder read_folder(SqlRow& row) {
           .last_verify_at = row.optional_integer(),
           .pending_deletions = row.integer(),
           .held_revision = row.integer(),
-          .confirmed_revision = row.optional_integer()};
+          .confirmed_revision = row.optional_integer(),
+          .unrestored_revision = row.integer()};
 }
 
 // Over an entry that may hold the texts of another, whose strings are then used again.

@@ -115,14 +115,21 @@ class Index {
 
   /// What a restore into the folder set out to bring back and has not yet: no pass deletes these,
   /// nor what lies below them, on the server. `expect_restore` puts `items` in place of all that
-  /// was expected at or below `item`.
+  /// was expected, or given up, at or below `item`, and changes `unrestored_revision`.
   EngineResult<void> expect_restore(FolderId id, std::string_view item,
                                     const std::vector<std::string>& items);
+  /// One item that came back.
   EngineResult<void> forget_unrestored(FolderId id, std::string_view rel);
-  EngineResult<void> forget_all_unrestored(FolderId id);
   EngineResult<RelSet> unrestored_items(FolderId id);
-  /// In files: an item counts for the files that the index holds at or below it, and at least one.
+  /// In files, each once: an item counts for the files that the index holds at or below it, and
+  /// one that holds none and no other item counts as one.
   EngineResult<std::int64_t> unrestored_count(FolderId id);
+
+  /// The user gives up all that is to be restored, as he was shown it: false, and nothing done,
+  /// when the list has changed since or grown. What is given up waits for a pass to weigh it.
+  EngineResult<bool> give_up_unrestored(FolderId id, UnrestoredAnswer answer);
+  EngineResult<RelSet> given_up_items(FolderId id);
+  EngineResult<void> drop_given_up(FolderId id, std::string_view rel);
 
   /// The targets of the downloads under way, or cut by a crash: beside each may lie the temporary
   /// file that its download was writing.

@@ -16,8 +16,9 @@ namespace {
 // folder's id to another folder, tells the errors of the daily check from those of sending, and
 // keeps the deletions that the user is asked about. Format 2 tells one question about deletions
 // from the next, keeps the user's answer until its deletions are done, keeps what a restore has yet
-// to bring back, and remembers where downloads are under way.
-constexpr std::array<const char*, 2> kUpgrades{R"sql(
+// to bring back, and remembers where downloads are under way. Format 3 tells one list of what a
+// restore left from the next, and keeps what the user gave up of it until a pass has weighed it.
+constexpr std::array<const char*, 3> kUpgrades{R"sql(
 CREATE TABLE IF NOT EXISTS folders (
   id INTEGER PRIMARY KEY,
   local_path TEXT NOT NULL UNIQUE,
@@ -96,6 +97,14 @@ CREATE TABLE unrestored (
 );
 CREATE TABLE unfinished_downloads (
   target TEXT PRIMARY KEY
+);
+)sql",
+                                               R"sql(
+ALTER TABLE folders ADD COLUMN unrestored_revision INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE given_up (
+  folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+  rel TEXT NOT NULL,
+  PRIMARY KEY(folder_id, rel)
 );
 )sql"};
 

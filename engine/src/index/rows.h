@@ -40,6 +40,8 @@ struct Folder {
   /// The revision that the user has confirmed: its deletions go on after a stop without a second
   /// question.
   std::optional<std::int64_t> confirmed_revision;
+  /// Changes whenever a restore adds to what it has yet to bring back, or the user gives that up.
+  std::int64_t unrestored_revision = 0;
 
   friend bool operator==(const Folder&, const Folder&) = default;
 };
@@ -50,6 +52,12 @@ struct DeletionAnswer {
   std::int64_t revision = 0;
 
   friend bool operator==(const DeletionAnswer&, const DeletionAnswer&) = default;
+};
+
+/// The user's giving up of what restores left, as the window showed it.
+struct UnrestoredAnswer {
+  std::int64_t count = 0;
+  std::int64_t revision = 0;
 };
 
 /// A file or directory as it was sent.

@@ -4,7 +4,6 @@
 
 #include "base/src/calendar.h"
 #include "base/src/unicode.h"
-#include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 namespace {
@@ -31,12 +30,11 @@ std::string restore_date_text(std::int64_t unix_secs) {
                      time.minute);
 }
 
-platform::Path FreeNames::unique_restore_path() {
-  const platform::Path folder = target_.parent().value_or(target_);
+std::string FreeNames::unique_restore_name() {
   while (true) {
     const std::string label = ++counter_ == 1 ? label_ : fmt::format("{} {}", label_, counter_);
-    platform::Path candidate = folder / labelled(target_.file_name(), label);
-    if (!platform::link_info(candidate)) return candidate;
+    std::string candidate = labelled(target_, label);
+    if (!folder_.child_info(candidate)) return candidate;
   }
 }
 

@@ -3,24 +3,26 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/src/system/path.h"
+#include "platform/src/system/directory.h"
 
 namespace nimbrale {
 
 /// "14-11-2023 22h13", in UTC.
 std::string restore_date_text(std::int64_t unix_secs);
 
-/// The names that a copy can take beside a target: "plan (label).pdf", "plan (label 2).pdf"…
+/// The names that a copy can take beside a target in its folder: "plan (label).pdf",
+/// "plan (label 2).pdf"…
 class FreeNames {
  public:
-  FreeNames(platform::Path target, std::string label)
-      : target_(std::move(target)), label_(std::move(label)) {}
+  FreeNames(const platform::Directory& folder, std::string target, std::string label)
+      : folder_(folder), target_(std::move(target)), label_(std::move(label)) {}
 
   /// The next one at which nothing stands.
-  platform::Path unique_restore_path();
+  std::string unique_restore_name();
 
  private:
-  platform::Path target_;
+  const platform::Directory& folder_;
+  std::string target_;
   std::string label_;
   int counter_ = 0;
 };

@@ -12,6 +12,31 @@ EngineError not_on_server(std::string_view rel) {
   return EngineError::Other{fmt::format("« {} » n'existe pas sur Nimbrale", rel)};
 }
 
+namespace {
+
+constexpr std::string_view kDamagedTail =
+    "reçue deux fois, elle ne correspond pas à son empreinte. Relancer la restauration n'y "
+    "changera rien : restaurez-en une version précédente";
+
+}  // namespace
+
+EngineError damaged_copy(std::string_view rel) {
+  return EngineError::Other{
+      fmt::format("la copie de « {} » sur Nimbrale est endommagée : {}", rel, kDamagedTail)};
+}
+
+bool is_damaged_copy(const EngineError& error) {
+  const auto* other = error.as<EngineError::Other>();
+  return other != nullptr && other->text.ends_with(kDamagedTail);
+}
+
+EngineError not_in_trash() { return EngineError::Other{"élément introuvable dans la corbeille"}; }
+
+bool is_not_in_trash(const EngineError& error) {
+  const auto* other = error.as<EngineError::Other>();
+  return other != nullptr && other->text == not_in_trash().as<EngineError::Other>()->text;
+}
+
 EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
                                                      std::string_view rel) {
   TRY(check_rel(rel));

@@ -13,6 +13,15 @@ namespace nimbrale {
 
 EngineError not_on_server(std::string_view rel);
 
+/// A file whose copy, received twice, is not the content that the server stored it with: the copy
+/// itself is damaged, and only an earlier version can be restored.
+EngineError damaged_copy(std::string_view rel);
+bool is_damaged_copy(const EngineError& error);
+
+/// An item of the trash bin that has left it, or never was in it.
+EngineError not_in_trash();
+bool is_not_in_trash(const EngineError& error);
+
 /// The current copy of a file or folder, if the server has one.
 EngineResult<std::optional<DavEntry>> look_up_remote(DavClient& cloud, const Folder& folder,
                                                      std::string_view rel);

@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include <algorithm>
 
 #include "engine/src/engine.h"
@@ -70,11 +72,21 @@ EngineResult<RestoreReport> Engine::undelete(const Folder& folder, std::string_v
   const auto entries = TRY(cloud.list_trash());
   const DavEntry* wanted = with_id(entries, item);
   const auto former = wanted != nullptr ? former_rel(folder, *wanted) : std::nullopt;
-  if (!former) return fail(EngineError::Other{"élément introuvable dans la corbeille"});
+  if (!former) return fail(not_in_trash());
 
   TRY(Restorer(*this, folder, *former, dest).check_name());
   const std::string rel = TRY(take_out_of_trash(cloud, folder, *wanted, *former));
-  return restore(folder, rel, dest, stop, observer);
+  auto restored = restore(folder, rel, dest, stop, observer);
+  // Copied elsewhere, the item goes back to the bin: the folder's copy stays as the user left it.
+  if (!dest) return restored;
+  auto back = cloud.delete_item(join_rel(folder.remote_path, rel));
+  if (!back && restored) {
+    return fail(EngineError::Other{
+        fmt::format("« {} » a été restauré, mais n'a pas pu retourner dans la corbeille de "
+                    "Nimbrale : {}",
+                    rel, back.error().user_message())});
+  }
+  return restored;
 }
 
 }  // namespace nimbrale

@@ -9,58 +9,52 @@
 #include "engine/src/restore/lookup.h"
 #include "engine/src/restore/unfinished_downloads.h"
 #include "engine/src/scan/local_file.h"
-#include "platform/src/system/file_system.h"
 
 namespace nimbrale {
 namespace {
 
 using platform::Path;
+using Place = RestoreTargets::Place;
 
-enum class Place { Free, Identical, Taken };
+enum class Spot { Free, Identical, Taken };
 
-Place look_at(const Engine& engine, const Path& target, const DavEntry& entry) {
-  const auto info = engine.describe_item(target);
+// Read through the folder's handle, as everything else that the restore does.
+EngineResult<FileHash> hash_in(const Place& place, const std::stop_token& stop = {}) {
+  platform::File file = TRY(io_at(place.path, place.folder.open_file(place.name)));
+  return hash_file(file, place.path, stop);
+}
+
+Spot look_at(const Engine& engine, const Place& target, const DavEntry& entry) {
+  const auto info = engine.describe_item(target.folder, target.name);
   if (!info) {
-    return info.error().kind == platform::SystemError::Kind::NotFound ? Place::Free : Place::Taken;
+    return info.error().kind == platform::SystemError::Kind::NotFound ? Spot::Free : Spot::Taken;
   }
   const auto expected = parse_sha256_checksum(entry);
   // Reading an online-only file to compare it would have its provider download it.
-  if (!expected || info->type != platform::FileType::File || info->cloud_only) return Place::Taken;
-  const auto content = hash_file(target);
-  return content && content->sha256 == *expected ? Place::Identical : Place::Taken;
-}
-
-EngineError damaged(std::string_view rel) {
-  return EngineError::Other{
-      fmt::format("« {} » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
-                  "correspond pas à son empreinte",
-                  rel)};
+  if (!expected || info->type != platform::FileType::File || info->cloud_only) return Spot::Taken;
+  const auto content = hash_in(target);
+  return content && content->sha256 == *expected ? Spot::Identical : Spot::Taken;
 }
 
 // Checked before the copy takes any name: a false one must never stand for the file.
 EngineResult<Downloaded> download(Engine& engine, std::string_view rel, const DavEntry& entry,
-                                  const Path& path, FreeNames& other_names,
-                                  const std::stop_token& stop) {
-  DownloadTarget target{.path = path,
+                                  const platform::Directory& folder, std::string name,
+                                  FreeNames& other_names, const std::stop_token& stop) {
+  DownloadTarget target{.folder = folder,
+                        .name = std::move(name),
                         .mtime = entry.mtime,
-                        .next_name = [&] { return other_names.unique_restore_path(); },
+                        .next_name = [&] { return other_names.unique_restore_name(); },
                         .size = entry.size,
                         .stop = stop};
   if (auto expected = parse_sha256_checksum(entry)) {
-    target.prove = [rel, &stop,
-                    expected = std::move(*expected)](const Path& copy) -> EngineResult<void> {
-      const FileHash content = TRY(hash_file(copy, stop));
-      if (content.sha256 != expected) return fail(damaged(rel));
+    target.prove = [rel, &stop, expected = std::move(*expected)](
+                       platform::File& copy, const Path& shown) -> EngineResult<void> {
+      const FileHash content = TRY(hash_file(copy, shown, stop));
+      if (content.sha256 != expected) return fail(damaged_copy(rel));
       return {};
     };
   }
   return download_remembered(engine, engine.cloud.href_url(entry.href), target);
-}
-
-bool is_missing_or_empty(const Path& directory) {
-  bool found = false;
-  platform::list_directory(directory, [&](std::string_view, const auto&) { found = true; });
-  return !found;
 }
 
 // As the scan would name it, whatever way the request spelled it.
@@ -83,8 +77,7 @@ Restorer::Restorer(Engine& engine, const Folder& folder, std::string_view rel,
 
 EngineResult<void> Restorer::check_name() {
   TRY(check_rel(rel_));
-  TRY(targets_.restore_target_path(""));
-  return {};
+  return targets_.check_name();
 }
 
 EngineResult<void> Restorer::begin() { return expect({rel_}); }
@@ -94,6 +87,7 @@ EngineResult<void> Restorer::nothing_to_bring() { return expect({}); }
 EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
                                                    const std::stop_token& stop) {
   stop_ = stop;
+  TRY(targets_.open_root());
   TRY(hold_deletions_of_lost_folder());
   if (!item.is_dir) expected_ = 1;
   TRY(item.is_dir ? restore_tree(item, stop) : restore_entry("", item));
@@ -103,16 +97,20 @@ EngineResult<RestoreReport> Restorer::restore_item(const DavEntry& item,
 
 EngineResult<Path> Restorer::restore_version(const DavEntry& version, const std::stop_token& stop) {
   stop_ = stop;
+  TRY(targets_.open_root());
   TRY(hold_deletions_of_lost_folder());
-  FreeNames names(TRY(targets_.restore_target_path("")),
-                  "version du " + restore_date_text(version.mtime));
-  return TRY(download(engine_, rel_, version, names.unique_restore_path(), names, stop_)).path;
+  const Place place = TRY(targets_.place_of(""));
+  FreeNames names(place.folder, place.name, "version du " + restore_date_text(version.mtime));
+  return TRY(download(engine_, rel_, version, place.folder, names.unique_restore_name(), names,
+                      stop_))
+      .path;
 }
 
-// No pass deletes unasked while the folder is missing or empty. The first file written into it
-// ends that, and the next pass would take all that is not back yet for deleted.
+// No pass deletes unasked while the folder is missing or empty (a missing one has just been made).
+// The first file written into it ends that, and the next pass would take all that is not back yet
+// for deleted.
 EngineResult<void> Restorer::hold_deletions_of_lost_folder() {
-  if (!in_place_ || !is_missing_or_empty(folder_.local_path)) return {};
+  if (!in_place_ || !targets_.root_is_empty()) return {};
   Index& index = engine_.index;
   return index.write_under(folder_, [&]() -> EngineResult<void> {
     const FolderStats indexed = TRY(index.stats(folder_.id));
@@ -174,28 +172,29 @@ EngineResult<void> Restorer::restore_tree(const DavEntry& root, const std::stop_
 }
 
 EngineResult<void> Restorer::restore_entry(std::string_view sub, const DavEntry& entry) {
-  const Path target = TRY(targets_.restore_target_path(sub));
-  if (entry.is_dir) return io_at(target, platform::create_directories(target));
-  return restore_file(join_rel(rel_, sub), entry, target);
+  if (entry.is_dir) return targets_.make_directory(sub);
+  return restore_file(join_rel(rel_, sub), entry, TRY(targets_.place_of(sub)));
 }
 
 EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry& entry,
-                                          const Path& target) {
+                                          const Place& target) {
   report_progress(rel);
-  const Place place = look_at(engine_, target, entry);
-  if (place == Place::Identical) {
+  const Spot spot = look_at(engine_, target, entry);
+  if (spot == Spot::Identical) {
     ++report_.identical;
     return came_back(rel);
   }
-  FreeNames names(target, "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
-  const Path first_choice = place == Place::Free ? target : names.unique_restore_path();
+  FreeNames names(target.folder, target.name,
+                  "restauré " + restore_date_text(engine_.clock.now_unix_secs()));
+  std::string first_choice = spot == Spot::Free ? target.name : names.unique_restore_name();
   const bool was_indexed = TRY(engine_.index.has_entry(folder_.id, rel));
-  const Downloaded written = TRY(download(engine_, rel, entry, first_choice, names, stop_));
+  const Downloaded written =
+      TRY(download(engine_, rel, entry, target.folder, std::move(first_choice), names, stop_));
   ++report_.files;
   report_.bytes += written.bytes;
 
-  if (written.path != target) {
-    report_.renamed.emplace_back(target, written.path);
+  if (written.name != target.name) {
+    report_.renamed.emplace_back(target.path, written.path);
     // What stands at the file's place is the user's, and no pass takes that for deleted.
     TRY(came_back(rel));
   } else if (in_place_) {
@@ -208,15 +207,15 @@ EngineResult<void> Restorer::restore_file(const std::string& rel, const DavEntry
 
 // So that the next pass does not send back what has just come from the server. A copy with the
 // server's checksum was proven against it before it took its name.
-EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry, const Path& path,
-                                    bool was_indexed) {
+EngineResult<void> Restorer::record(const std::string& rel, const DavEntry& entry,
+                                    const Place& placed, bool was_indexed) {
   // The state comes first: an edit made while the file is hashed then shows as a change.
-  const LocalEntry state = TRY(local_state(path));
+  const platform::FileInfo state = TRY(io_at(placed.path, placed.folder.child_info(placed.name)));
   const std::optional<std::string> expected = parse_sha256_checksum(entry);
   Entry restored;
   restored.size = static_cast<std::int64_t>(state.size);
   restored.mtime_ns = state.mtime_ns;
-  restored.sha256 = expected ? *expected : TRY(hash_file(path)).sha256;
+  restored.sha256 = expected ? *expected : TRY(hash_in(placed)).sha256;
   restored.fileid = entry.fileid;
   Index& index = engine_.index;
   ++handled_;

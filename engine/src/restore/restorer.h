@@ -42,9 +42,9 @@ class Restorer {
   EngineResult<void> restore_tree(const DavEntry& root, const std::stop_token& stop);
   EngineResult<void> restore_entry(std::string_view sub, const DavEntry& entry);
   EngineResult<void> restore_file(const std::string& rel, const DavEntry& entry,
-                                  const platform::Path& target);
+                                  const RestoreTargets::Place& target);
   EngineResult<void> record(const std::string& rel, const DavEntry& entry,
-                            const platform::Path& path, bool was_indexed);
+                            const RestoreTargets::Place& placed, bool was_indexed);
 
   Engine& engine_;
   const Folder& folder_;

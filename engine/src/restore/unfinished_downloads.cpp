@@ -4,7 +4,7 @@
 
 #include "base/src/log.h"
 #include "engine/src/temporary_name.h"
-#include "platform/src/system/file_system.h"
+#include "platform/src/system/directory.h"
 
 namespace nimbrale {
 namespace {
@@ -13,18 +13,31 @@ using platform::Path;
 
 constexpr log::Target kLog{"nimbrale_sync::restore"};
 
+// Only the files that a download made for that very target are removed, and only through the
+// folder opened at the recorded place. A folder that is a link now is the user's doing: it is left
+// alone, and what the download left in the real folder stays there, where the scan leaves it out.
 void remove_temporaries_of(const Path& target) {
-  const Path folder = target.parent().value_or(target);
+  const auto parent = target.parent();
+  if (!parent) return;
+  auto folder = platform::Directory::open(*parent);
+  if (!folder) {
+    if (folder.error().kind != platform::SystemError::Kind::NotFound) {
+      kLog.warn("restauration : {} laissé tel quel : {}", parent->display(), folder.error().text());
+    }
+    return;
+  }
   const std::string_view name = target.file_name();
-  std::vector<Path> left;
-  std::ignore = platform::list_directory(
-      folder, [&](std::string_view child, const platform::SystemResult<platform::FileInfo>& info) {
+  std::vector<std::string> left;
+  std::ignore = folder->list(
+      [&](std::string_view child, const platform::SystemResult<platform::FileInfo>& info) {
         if (info && info->type == platform::FileType::File && is_temporary_name_for(child, name)) {
-          left.push_back(folder / child);
+          left.emplace_back(child);
         }
       });
-  for (const Path& path : left) {
-    if (platform::remove_file(path)) kLog.info("restauration : {} retiré", path.display());
+  for (const std::string& child : left) {
+    if (folder->remove_file(child)) {
+      kLog.info("restauration : {} retiré", (folder->path() / child).display());
+    }
   }
 }
 
@@ -32,10 +45,11 @@ void remove_temporaries_of(const Path& target) {
 
 EngineResult<Downloaded> download_remembered(Engine& engine, const std::string& url,
                                              const DownloadTarget& target) {
-  TRY(engine.index.remember_download(target.path));
+  const Path path = target.path();
+  TRY(engine.index.remember_download(path));
   auto downloaded = engine.cloud.download(url, target);
   // A failure here leaves the record to the next restore, which finds nothing to remove.
-  std::ignore = engine.index.forget_download(target.path);
+  std::ignore = engine.index.forget_download(path);
   return downloaded;
 }
 

@@ -15,13 +15,13 @@ std::atomic<void (*)()> hash_pace = nullptr;
 
 }  // namespace
 
-EngineResult<LocalEntry> local_state(const platform::Path& path) {
-  const platform::FileInfo info = TRY(io_at(path, platform::file_info(path)));
-  return LocalEntry{info.size, info.mtime_ns, info.type == platform::FileType::Directory};
-}
-
 EngineResult<FileHash> hash_file(const platform::Path& path, const std::stop_token& stop) {
   platform::File file = TRY(io_at(path, platform::File::open_read(path)));
+  return hash_file(file, path, stop);
+}
+
+EngineResult<FileHash> hash_file(platform::File& file, const platform::Path& path,
+                                 const std::stop_token& stop) {
   // Left uninitialised: clearing a mebibyte would cost more than hashing most files.
   const auto buffer = std::make_unique_for_overwrite<std::array<char, 1'048'576>>();
   platform::Sha256 digest;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/src/error.h"
+#include "platform/src/system/file.h"
 
 namespace nimbrale {
 
@@ -22,12 +23,13 @@ struct FileHash {
   std::uint64_t bytes = 0;
 };
 
-/// Follows a link.
-EngineResult<LocalEntry> local_state(const platform::Path& path);
-
 /// Takes the same memory whatever the file's size. Gives up with `Cancelled` between two blocks
 /// once `stop` is requested, however large the file or slow the disk.
 EngineResult<FileHash> hash_file(const platform::Path& path, const std::stop_token& stop = {});
+
+/// The same, from where `file` stands to its end; `path` is for messages.
+EngineResult<FileHash> hash_file(platform::File& file, const platform::Path& path,
+                                 const std::stop_token& stop = {});
 
 /// Makes a slow disk for tests: `before_each_block` runs before each block that a hash reads.
 /// None for the real speed.

@@ -25,10 +25,16 @@ constexpr const char* kDownloadInProgress =
 constexpr const char* kCloudOnly =
     "fichier en ligne uniquement (OneDrive ou autre), non présent sur le PC";
 
-struct Directory {
+using Held = std::shared_ptr<const platform::Directory>;
+
+/// A directory that the walk has judged, and will open from its parent when its turn comes.
+struct Judged {
   std::string rel;
   Path path;
-  bool respelled = false;  ///< Some name on the way here is not in NFC.
+  std::string disk_rel;  ///< Empty when it is `rel`: every name on the way here is in NFC.
+  Held parent;           ///< None for the root.
+
+  [[nodiscard]] bool respelled() const { return !disk_rel.empty(); }
 };
 
 struct Child {
@@ -42,13 +48,15 @@ struct Child {
 /// Walks depth first, in such an order that `entries` comes out sorted.
 class Walk {
  public:
-  Walk(const Path& root, const DirectoryLister& list, const platform::LeftOut& left_out)
+  Walk(const Path& root, platform::Directory opened, const DirectoryLister& list,
+       const platform::LeftOut& left_out)
       : list_(list), left_out_(left_out) {
     scan_.root = root;
+    scan_.root_directory = std::make_shared<const platform::Directory>(std::move(opened));
   }
 
   EngineResult<LocalScan> run() && {
-    if (auto listed = open({"", scan_.root}); !listed) {
+    if (auto listed = list({.rel = "", .path = scan_.root}, scan_.root_directory); !listed) {
       return fail(EngineError::Other{"dossier illisible : " + listed.error().text()});
     }
     while (!steps_.empty()) {
@@ -64,7 +72,7 @@ class Walk {
   /// the directory "a" and its contents, whose place is that of "a/".
   struct Step {
     ScannedItem item;
-    std::unique_ptr<Directory> contents;
+    std::unique_ptr<Judged> contents;
   };
 
   void take(Step step) {
@@ -75,10 +83,17 @@ class Walk {
     }
   }
 
+  // Opened only now, and from its parent: a link put in its place since it was judged is refused.
+  SystemResult<void> open(const Judged& directory) {
+    Held opened = std::make_shared<const platform::Directory>(
+        TRY(directory.parent->open_directory(directory.path.file_name())));
+    return list(directory, opened);
+  }
+
   // A listing that breaks off is dropped whole: what it did not show must not look deleted.
-  SystemResult<void> open(const Directory& directory) {
+  SystemResult<void> list(const Judged& directory, const Held& opened) {
     std::vector<Child> children;
-    TRY(list_(directory.path, [&](std::string_view name, const SystemResult<FileInfo>& info) {
+    TRY(list_(*opened, [&](std::string_view name, const SystemResult<FileInfo>& info) {
       if (admits(directory, name, info)) children.push_back(child_named(name, info));
     }));
     // Of the names that share an NFC form, the one already in it comes first. Sorted by address,
@@ -94,7 +109,7 @@ class Walk {
       if (previous != nullptr && previous->name == child->name) {
         refuse_name(directory, child->spelling());
       } else {
-        plan(directory, *child);
+        plan(directory, opened, *child);
       }
       previous = child;
     }
@@ -112,8 +127,7 @@ class Walk {
     return {};
   }
 
-  bool admits(const Directory& directory, std::string_view name,
-              const SystemResult<FileInfo>& info) {
+  bool admits(const Judged& directory, std::string_view name, const SystemResult<FileInfo>& info) {
     const FileType type = info ? info->type : FileType::File;
     if (type == FileType::Link) {
       scan_.skipped.emplace_back(join_rel(directory.rel, normalize_nfc(name)), kLinkNotFollowed);
@@ -138,7 +152,7 @@ class Walk {
 
   // As `join_rel`, without its trimming: a name holds no slash and is never empty. Sized exactly,
   // since every file's path is kept until the pass ends.
-  static std::string rel_below(const Directory& directory, std::string_view name) {
+  static std::string rel_below(const Judged& directory, std::string_view name) {
     if (directory.rel.empty()) return std::string(name);
     std::string rel;
     rel.reserve(directory.rel.size() + 1 + name.size());
@@ -152,10 +166,15 @@ class Walk {
     return child;
   }
 
-  void plan(const Directory& directory, const Child& child) {
+  void plan(const Judged& directory, const Held& opened, const Child& child) {
     std::string rel = rel_below(directory, child.name);
     const auto path = [&] { return directory.path / child.spelling(); };
-    const bool respelled = directory.respelled || !child.disk_name.empty();
+    // Only the names that the disk spells otherwise cost a second path.
+    std::string disk_rel;
+    if (directory.respelled() || !child.disk_name.empty()) {
+      disk_rel =
+          join_rel(directory.respelled() ? directory.disk_rel : directory.rel, child.spelling());
+    }
     if (!child.info) {
       keep_unreadable(rel, path(), child.info.error());
     } else if (server_refuses_name(child.name)) {
@@ -165,7 +184,8 @@ class Walk {
       scan_.kept.insert(std::move(rel));
     } else if (child.info->type == FileType::Directory) {
       // The item keeps the path itself: a copy of it took more memory in a large tree.
-      auto contents = std::make_unique<Directory>(Directory{rel, path(), respelled});
+      auto contents = std::make_unique<Judged>(
+          Judged{.rel = rel, .path = path(), .disk_rel = std::move(disk_rel), .parent = opened});
       std::string inside = rel + '/';
       steps_.push_back({{std::move(rel), {.is_dir = true}}, nullptr});
       steps_.push_back({{std::move(inside), {}}, std::move(contents)});
@@ -173,7 +193,7 @@ class Walk {
       scan_.skipped.emplace_back(rel, kCloudOnly);
       scan_.kept.insert(std::move(rel));
     } else {
-      if (respelled) scan_.respelled.emplace(rel, path());
+      if (!disk_rel.empty()) scan_.respelled.emplace(rel, std::move(disk_rel));
       steps_.push_back({{std::move(rel), {child.info->size, child.info->mtime_ns}}, nullptr});
     }
   }
@@ -184,7 +204,7 @@ class Walk {
     scan_.kept.insert(rel);
   }
 
-  void refuse_name(const Directory& directory, std::string_view name) {
+  void refuse_name(const Judged& directory, std::string_view name) {
     scan_.unreadable.emplace_back(join_rel(directory.rel, name),
                                   EngineError::Other{kUnsupportedName});
   }
@@ -202,16 +222,39 @@ bool LocalScan::has_file(std::string_view rel) const {
   return found != entries.end() && found->rel == rel && !found->state.is_dir;
 }
 
-EngineResult<Path> LocalScan::path_of(std::string_view rel) const {
+std::string_view LocalScan::disk_rel(std::string_view rel) const {
   const auto found = respelled.find(rel);
-  if (found != respelled.end()) return found->second;
-  return local_path_of(root, rel);
+  return found == respelled.end() ? rel : std::string_view(found->second);
+}
+
+EngineResult<Path> LocalScan::path_of(std::string_view rel) const {
+  return local_path_of(root, disk_rel(rel));
+}
+
+platform::SystemResult<void> list_held_directory(const platform::Directory& directory,
+                                                 const platform::ChildVisitor& visit) {
+  return directory.list(visit);
 }
 
 EngineResult<LocalScan> scan_folder(const Path& root, const DirectoryLister& list,
                                     const platform::LeftOut& left_out) {
-  if (!TRY(local_state(root)).is_dir) return fail(not_a_folder(root));
-  return Walk(root, list, left_out).run();
+  auto opened = platform::Directory::open(root);
+  if (!opened) {
+    switch (opened.error().kind) {
+      case platform::SystemError::Kind::NotADirectory:
+        return fail(not_a_folder(root));
+      case platform::SystemError::Kind::Link:
+        // The root was resolved when the folder was chosen: a link on the way now is someone's
+        // swap, and what it leads to is not what the user asked to protect.
+        return fail(EngineError::Other{fmt::format(
+            "{} passe désormais par un lien (raccourci système) : rien n'est envoyé ni supprimé "
+            "sur Nimbrale tant que le dossier n'est pas remis à sa place",
+            root.display())});
+      default:
+        return fail(EngineError::Io{root, std::move(opened.error())});
+    }
+  }
+  return Walk(root, std::move(*opened), list, left_out).run();
 }
 
 EngineError not_a_folder(const Path& path) {

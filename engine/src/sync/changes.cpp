@@ -22,6 +22,12 @@ class Comparison {
     while (next_ != scan_.entries.end() && (order = next_->rel.compare(rel)) < 0) {
       add_new(*next_++);
     }
+    const bool on_disk =
+        next_ != scan_.entries.end() && order == 0 && next_->state.is_dir == entry.is_dir;
+    for (const std::string_view item : unrestored_.items_holding(rel)) {
+      const auto [found, is_new] = back_.try_emplace(std::string(item), on_disk);
+      if (!is_new) found->second = found->second && on_disk;
+    }
     if (next_ != scan_.entries.end() && order == 0) {
       compare(*next_++, entry);
     } else if (!scan_.keeps(rel)) {
@@ -38,12 +44,18 @@ class Comparison {
       changes_.confirmed.emplace_hint(changes_.confirmed.end(), rel);
       changes_.confirmed_files += item.files;
     }
+    for (const auto& [item, whole] : back_) {
+      if (whole) changes_.unrestored_back.emplace_hint(changes_.unrestored_back.end(), item);
+    }
     return std::move(changes_);
   }
 
  private:
   void compare(const ScannedItem& item, const Entry& entry) {
-    if (item.state.is_dir != entry.is_dir) {
+    if (item.state.is_dir != entry.is_dir && unrestored_.protects(item.rel)) {
+      changes_.awaiting_restore.emplace_hint(changes_.awaiting_restore.end(), item.rel);
+      if (!entry.is_dir) ++changes_.unrestored_files;
+    } else if (item.state.is_dir != entry.is_dir) {
       add_missing(item.rel, entry, changes_.replaced);
       add_new(item);
     } else if (entry.is_dir) {
@@ -104,6 +116,8 @@ class Comparison {
   const RelSet& held_;
   const Unrestored& unrestored_;
   std::map<std::string, Lost, std::less<>> lost_;
+  /// For each item of `unrestored_` that holds an entry: whether all that it holds is on the disk.
+  std::map<std::string, bool, std::less<>> back_;
   std::deque<ScannedItem>::const_iterator next_;
   RelSet missing_dirs_;
   Changes changes_;

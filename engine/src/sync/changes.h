@@ -28,6 +28,14 @@ struct Changes {
   /// Gone from the disk; a directory stands for all that it held.
   RelSet deletions;
 
+  /// On the disk as another type than the copy, which holds what a restore has yet to bring back:
+  /// that copy stays, and nothing is sent at or below these.
+  RelSet awaiting_restore;
+
+  /// The items that a restore was to bring back, of which the index holds something, all of it on
+  /// the disk as it was sent: nothing of them is missing any more.
+  RelSet unrestored_back;
+
   /// All that is lost through `replaced` and `deletions`, what lies below them included.
   std::vector<std::string> missing;
 

@@ -7,7 +7,6 @@
 
 #include "base/src/text.h"
 #include "engine/src/sync/file_failure.h"
-#include "platform/src/system/file_system.h"
 #include "platform/src/system/random.h"
 
 namespace nimbrale {
@@ -37,13 +36,6 @@ std::string new_upload_id() {
   return "nbrl-" + hex_lower(uuid);
 }
 
-EngineResult<void> check_unchanged(const platform::Path& path, const LocalEntry& scanned) {
-  if (TRY(local_state(path)) != scanned) return fail(EngineError::ChangedDuringUpload{});
-  return {};
-}
-
-// Only when nothing at all stands at the name any more: a file that the scan lists but that cannot
-// be opened would otherwise send the next pass after it again and again.
 // The server refused the upload outright, or it was given up before its body was whole: no copy
 // of it can be on the server.
 bool left_nothing(const EngineError& error) {
@@ -52,12 +44,9 @@ bool left_nothing(const EngineError& error) {
          (http != nullptr && http->status >= 400 && http->status < 500);
 }
 
-bool has_vanished(const EngineError& error) {
-  using Kind = platform::SystemError::Kind;
+bool not_found(const EngineError& error) {
   const auto* io = error.as<EngineError::Io>();
-  if (io == nullptr || io->source.kind != Kind::NotFound) return false;
-  const auto found = platform::link_info(io->path);
-  return !found && found.error().kind == Kind::NotFound;
+  return io != nullptr && io->source.kind == platform::SystemError::Kind::NotFound;
 }
 
 }  // namespace
@@ -72,7 +61,9 @@ EngineResult<void> FileSender::check_space(std::uint64_t size) {
 EngineResult<FileSender::Outcome> FileSender::send(const ChangedFile& file,
                                                    const DavEntry* remote) {
   auto sent = send_present(file, remote);
-  if (!sent && has_vanished(sent.error())) return Outcome::Vanished;
+  if (!sent && not_found(sent.error()) && files_.has_vanished(*file.item)) {
+    return Outcome::Vanished;
+  }
   return sent;
 }
 
@@ -117,7 +108,7 @@ EngineResult<FileSender::Outcome> FileSender::send_copy(const ChangedFile& file,
     TRY(pass_.record(&Index::remove_entry, item.rel));
   }
   entry.fileid = listed_fileid(TRY(std::move(uploaded)));
-  TRY(check_unchanged(source.path, item.state));
+  TRY(files_.check_unchanged(item));
   if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
   auto proved = verify(item, source);
   if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
@@ -154,13 +145,17 @@ EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry) {
 }
 
 EngineResult<UploadSource> FileSender::hash(const ScannedItem& item) {
-  platform::Path path = TRY(scan_.path_of(item.rel));
-  FileHash content = TRY(hash_file(path, pass_.stop));
-  TRY(check_unchanged(path, item.state));
+  platform::Path path = TRY(files_.path_of(item));
+  platform::File file = TRY(files_.open(item));
+  FileHash content = TRY(hash_file(file, path, pass_.stop));
+  TRY(files_.check_unchanged(item));
   if (content.bytes != item.state.size) return fail(EngineError::ChangedDuringUpload{});
   const auto mtime =
       std::chrono::floor<std::chrono::seconds>(std::chrono::nanoseconds(item.state.mtime_ns));
-  return UploadSource{std::move(path), content.bytes, mtime.count(), std::move(content.sha256)};
+  // The requests read the file as the hash did, and find it as the scan saw it or not at all.
+  FileOpener open = [files = &files_, &item] { return files->open(item); };
+  return UploadSource{std::move(path), std::move(open), content.bytes, mtime.count(),
+                      std::move(content.sha256)};
 }
 
 EngineResult<UploadResult> FileSender::upload(const ScannedItem& item, const UploadSource& source) {

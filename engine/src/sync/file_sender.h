@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/src/scan/scanned_files.h"
 #include "engine/src/sync/changes.h"
 #include "engine/src/sync/pass_context.h"
 
@@ -16,7 +17,7 @@ class FileSender {
   /// `Unproven`: sent, and recorded with an error of the check, as the server did not re-hash it.
   enum class Outcome { Unchanged, Adopted, Uploaded, Unproven, Vanished };
 
-  FileSender(const PassContext& pass, const LocalScan& scan) : pass_(pass), scan_(scan) {}
+  FileSender(const PassContext& pass, const LocalScan& scan) : pass_(pass), files_(scan) {}
 
   /// Fails with `SpaceFull` when `size` bytes would not fit. Asks the server once a pass.
   EngineResult<void> check_space(std::uint64_t size);
@@ -43,7 +44,7 @@ class FileSender {
                                         const EngineError& error);
 
   const PassContext& pass_;
-  const LocalScan& scan_;
+  ScannedFiles files_;
   bool space_asked_ = false;
   std::optional<std::uint64_t> free_space_;
 };

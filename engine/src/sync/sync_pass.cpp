@@ -11,6 +11,7 @@
 #include "engine/src/sync/changes.h"
 #include "engine/src/sync/file_failure.h"
 #include "engine/src/sync/file_sender.h"
+#include "engine/src/sync/given_up.h"
 
 namespace nimbrale {
 namespace {
@@ -35,6 +36,7 @@ class SyncPass {
       report_.state = FolderState::RootMissing;
       return std::move(report_);
     }
+    TRY(take_in_given_up(pass_));
     TRY(survey());
     if (answered_) TRY(pass_.record(&Index::confirm_held, *answered_));
     if (must_hold_deletions()) TRY(hold_deletions());
@@ -64,6 +66,7 @@ class SyncPass {
   EngineResult<void> update_copy() {
     TRY(engine_.cloud.ensure_dir(pass_.folder.remote_path));
     TRY(look_at_server());
+    TRY(hold_back_what_awaits_restore());
     TRY(clear_replaced_items());
     TRY(create_directories());
     TRY(take_lost_folders());
@@ -86,11 +89,11 @@ class SyncPass {
       // What went after the question was asked is not part of the answer.
       const RelSet held = confirmed_ ? TRY(engine_.index.held_items(pass_.folder.id)) : RelSet();
       const platform::Path& root = pass_.folder.local_path;
-      scan_ = TRY(
-          scan_folder(root, platform::list_directory, platform::LeftOut(root, engine_.own_folder)));
+      scan_ =
+          TRY(scan_folder(root, list_held_directory, platform::LeftOut(root, engine_.own_folder)));
       unrestored_ = Unrestored(TRY(engine_.index.unrestored_items(pass_.folder.id)));
       changes_ = TRY(find_changes(scan_, engine_.index, pass_.folder.id, held, unrestored_));
-      report_.unrestored = changes_.unrestored_files;
+      TRY(count_unrestored());
       report_.skipped = std::move(scan_.skipped);
       return {};
     });
@@ -152,7 +155,9 @@ class SyncPass {
     }
     const auto note_other_type = [&](const ScannedItem& item) {
       const DavEntry* remote = listed(item.rel);
-      if (remote && remote->is_dir != item.state.is_dir) changes_.replaced.insert(item.rel);
+      if (!remote || remote->is_dir == item.state.is_dir) return;
+      RelSet& list = unrestored_.protects(item.rel) ? changes_.awaiting_restore : changes_.replaced;
+      list.insert(item.rel);
     };
     for (const ScannedItem* directory : changes_.new_dirs) note_other_type(*directory);
     for (const ChangedFile& file : changes_.files) note_other_type(*file.item);
@@ -163,6 +168,18 @@ class SyncPass {
     if (!listing_) return nullptr;
     const auto found = listing_->tree.find(rel);
     return found == listing_->tree.end() ? nullptr : &found->second;
+  }
+
+  // Sending it would take the place of a copy that is all the user has until it is restored.
+  EngineResult<void> hold_back_what_awaits_restore() {
+    for (const std::string& rel : changes_.awaiting_restore) {
+      blocked_.insert(rel);
+      TRY(record_file_error(
+          rel,
+          EngineError::Other{"non envoyé : Nimbrale garde sous ce nom un élément qui n'a pas "
+                             "encore été restauré ; restaurez-le, ou renoncez à le restaurer"}));
+    }
+    return {};
   }
 
   EngineResult<void> clear_replaced_items() {
@@ -423,12 +440,21 @@ class SyncPass {
     return {};
   }
 
-  // A file back on the disk is the pass's again, however it came back. A directory is not: what it
-  // held may still be missing.
+  // A file back on the disk is the pass's again, however it came back, and so is a directory with
+  // all that the index holds in it.
   EngineResult<void> forget_what_came_back() {
     for (const std::string& rel : unrestored_.items()) {
-      if (scan_.has_file(rel)) TRY(pass_.record(&Index::forget_unrestored, rel));
+      if (scan_.has_file(rel) || changes_.unrestored_back.contains(rel)) {
+        TRY(pass_.record(&Index::forget_unrestored, rel));
+      }
     }
+    return count_unrestored();
+  }
+
+  // Of the list, not of the index: what an undelete left may be unknown to the index.
+  EngineResult<void> count_unrestored() {
+    report_.unrestored =
+        static_cast<std::uint64_t>(TRY(engine_.index.unrestored_count(pass_.folder.id)));
     return {};
   }
 
@@ -469,11 +495,13 @@ std::optional<std::string> message_of(const PassReport& report) {
       return fmt::format("{} fichier(s) non envoyé(s)", report.errors.size());
     case FolderState::RootMissing:
       return "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale";
-    case FolderState::ConfirmDeletions:
+    case FolderState::ConfirmDeletions: {
+      const bool one = report.pending_deletions == 1;
       return fmt::format(
-          "{} fichiers supprimés d'un coup : confirmation demandée avant de les retirer de "
+          "{} fichier{} supprimé{} d'un coup : confirmation demandée avant de {} retirer de "
           "Nimbrale",
-          report.pending_deletions);
+          report.pending_deletions, one ? "" : "s", one ? "" : "s", one ? "le" : "les");
+    }
     default:
       return std::nullopt;
   }

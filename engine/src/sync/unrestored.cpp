@@ -11,4 +11,13 @@ bool Unrestored::protects(std::string_view rel) const {
   return next != items_.end() && next->starts_with(below);
 }
 
+std::vector<std::string_view> Unrestored::items_holding(std::string_view rel) const {
+  std::vector<std::string_view> holding;
+  if (items_.empty()) return holding;
+  for (;; rel = remote_parent(rel)) {
+    if (const auto found = items_.find(rel); found != items_.end()) holding.push_back(*found);
+    if (rel.empty()) return holding;
+  }
+}
+
 }  // namespace nimbrale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/src/paths.h"
 
@@ -15,6 +16,9 @@ class Unrestored {
 
   /// Whether deleting `rel` on the server would take such an item along.
   [[nodiscard]] bool protects(std::string_view rel) const;
+
+  /// The items that `rel` is, or lies below.
+  [[nodiscard]] std::vector<std::string_view> items_holding(std::string_view rel) const;
 
   [[nodiscard]] const RelSet& items() const { return items_; }
 

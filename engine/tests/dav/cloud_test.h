@@ -31,6 +31,11 @@ inline Account account_on(devserver::Server& server) {
   return {access.url, access.login, access.app_password, access.user_id};
 }
 
+/// Opens the file at `path` whatever it has become, as nothing in the client looks at it.
+inline FileOpener opening(const platform::Path& path) {
+  return [path] { return io_at(path, platform::File::open_read(path)); };
+}
+
 /// Content in which a shifted or repeated stretch shows.
 inline std::string varied_content(std::size_t size) {
   std::string content;
@@ -57,7 +62,8 @@ class CloudTest : public testing::Test {
 
   UploadSource source_of(std::string_view content, std::int64_t mtime = kMtime) const {
     local.write("source", content);
-    return {local.at("source"), content.size(), mtime, platform::sha256_hex(content)};
+    const platform::Path path = local.at("source");
+    return {path, opening(path), content.size(), mtime, platform::sha256_hex(content)};
   }
 
   /// The requests since the last call, each as its method and the last segment of its path.

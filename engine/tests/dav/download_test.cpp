@@ -1,6 +1,7 @@
 #include "engine/src/dav/file_body.h"
 #include "engine/src/temporary_name.h"
 #include "engine/tests/dav/cloud_test.h"
+#include "engine/tests/link_swap.h"
 #include "platform/src/system/file_system.h"
 #include "platform/testing/disk.h"
 
@@ -13,25 +14,30 @@ class Downloads : public CloudTest {
  protected:
   Downloads() { remote.put("a", content); }
 
-  EngineResult<Downloaded> download_to(std::string_view rel,
-                                       std::function<platform::Path()> next_name = {}) {
-    return client.download(client.file_url("a"), {local.at(rel), kMtime, std::move(next_name)});
+  EngineResult<Downloaded> download_to(std::string name,
+                                       std::function<std::string()> next_name = {}) {
+    return client.download(client.file_url("a"), {.folder = folder,
+                                                  .name = std::move(name),
+                                                  .mtime = kMtime,
+                                                  .next_name = std::move(next_name)});
   }
 
   const std::string content = varied_content(400'000);
+  const platform::Directory folder = must(platform::Directory::open(local.path()));
 };
 
-TEST_F(Downloads, GiveADatedFileInAFolderMadeForIt) {
-  const Downloaded file = must(download_to("x/y/été"));
-  EXPECT_EQ(file.path, local.at("x/y/été"));
+TEST_F(Downloads, GiveADatedFile) {
+  const Downloaded file = must(download_to("été"));
+  EXPECT_EQ(file.path, local.at("été"));
+  EXPECT_EQ(file.name, "été");
   EXPECT_EQ(file.bytes, content.size());
-  EXPECT_THAT(local.snapshot("x/y"), ElementsAre(Pair("été", content)));
+  EXPECT_THAT(local.snapshot(), ElementsAre(Pair("été", content)));
   EXPECT_EQ(must(platform::file_info(file.path)).mtime_ns, kMtime * 1'000'000'000);
 }
 
 TEST_F(Downloads, TouchNothingUntilTheServerAgrees) {
   remote.remove("a");
-  const auto error = must_fail_as<EngineError::Http>(download_to("x/f"));
+  const auto error = must_fail_as<EngineError::Http>(download_to("f"));
   EXPECT_EQ(error.status, 404);
   EXPECT_EQ(error.url, client.file_url("a"));
   EXPECT_THAT(local.snapshot(), IsEmpty());
@@ -45,7 +51,7 @@ TEST_F(Downloads, NeverReplaceWhatAppearedMeanwhile) {
                              .after_body_bytes(1000)
                              .once());
   int number = 0;
-  const auto next_name = [&] { return local.at("f" + std::to_string(++number)); };
+  const auto next_name = [&] { return "f" + std::to_string(++number); };
   EXPECT_EQ(must(download_to("f", next_name)).path, local.at("f2"));
 
   EXPECT_EQ(must_fail_as<EngineError::Io>(download_to("f")).path, local.at("f"));
@@ -143,7 +149,7 @@ TEST_F(Downloads, LeaveNothingBehindWhenTheyFail) {
 TEST_F(Downloads, RefuseABodyOfAnotherLengthThanTheListedOne) {
   const std::string page = "<html><body>Maintenance en cours</body></html>";
   answer({"GET"}, 200, page);
-  const DownloadTarget target{local.at("f"), kMtime, {}, content.size()};
+  const DownloadTarget target{.folder = folder, .name = "f", .size = content.size()};
   EXPECT_EQ(
       must_fail_as<EngineError::Other>(client.download(client.file_url("a"), target)).text,
       fmt::format("Nimbrale a envoyé {} octets au lieu des {} du fichier : rien n'a été écrit",
@@ -162,7 +168,8 @@ TEST_F(Downloads, LastAsLongAsTheBodyKeepsComingButNoLongerThanItStalls) {
   const DownloadLimits limits{.head = 2s, .stall = 2s};
   DavClient patient = must(DavClient::create(account_on(server), kAgent, clock, limits));
   const auto fetch = [&] {
-    return patient.download(patient.file_url("a"), {local.at("f"), {}, {}, small.size()});
+    return patient.download(patient.file_url("a"),
+                            {.folder = folder, .name = "f", .size = small.size()});
   };
   server.inject({"GET"}, Fault::trickle_body(2 * limits.head / kSize + 1ms).once());
   const auto start = steady_clock::now();
@@ -171,7 +178,19 @@ TEST_F(Downloads, LastAsLongAsTheBodyKeepsComingButNoLongerThanItStalls) {
   EXPECT_EQ(local.read("f"), small);
   local.remove("f");
 
-  const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(5));
+  // A stall after new bytes is a cut like any other, taken up where it stopped, however often.
+  {
+    const auto stalls = server.inject({"GET"}, Fault::stall().after_body_bytes(20));
+    must(fetch());
+    EXPECT_GT(stalls.hits(), 5);
+    EXPECT_EQ(local.read("f"), small);
+    local.remove("f");
+  }
+  server.clear_faults();
+
+  // Only those that bring nothing more end it.
+  server.inject({"GET"}, Fault::stall().after_body_bytes(5).once());
+  const auto stall = server.inject({"GET"}, Fault::stall().after_body_bytes(0));
   const auto stalled = steady_clock::now();
   EXPECT_EQ(must_fail_as<EngineError::Network>(fetch()).source.kind,
             platform::HttpError::Kind::Timeout);
@@ -213,9 +232,63 @@ TEST_F(Downloads, LeaveWhateverStandsBesideTheTargetAlone) {
   EXPECT_EQ(local.snapshot().size(), linked ? 4U : 3U);
 }
 
-TEST_F(Downloads, NameTheLocalPathThatIsInTheWay) {
-  local.write("file", "");
-  EXPECT_EQ(must_fail_as<EngineError::Io>(download_to("file/f")).path, local.at("file"));
+// Whoever can write the folder's parent may put a link in its place at any moment: every file of
+// the download, made, moved, dated or removed, stays in the folder that it was given.
+TEST_F(Downloads, KeepToTheirFolderWhateverTakesItsPlace) {
+  if (!LinkSwap::possible(local)) GTEST_SKIP() << "no links on this system";
+  local.mkdir("victime");
+  const struct {
+    const char* swap_before;
+    bool proves_false = false;
+    bool starts_over = false;
+    bool name_taken = false;
+    TempDir::Snapshot left;  ///< In the folder, under its new name.
+  } cases[] = {
+      // The false copy goes, each of the two times.
+      {.swap_before = "remove_file", .proves_false = true},
+      // So does the first part when the body starts over.
+      {.swap_before = "remove_file", .starts_over = true, .left = {{"f", content}}},
+      {.swap_before = "move_without_replacing",
+       .name_taken = true,
+       .left = {{"f", "à moi"}, {"f 1", content}}},
+      {.swap_before = "set_mtime", .left = {{"f", content}}},
+  };
+  int number = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.swap_before);
+    const std::string name = "cible" + std::to_string(++number);
+    const std::string moved = name + " déplacée";
+    local.mkdir(name);
+    if (test.name_taken) local.write(name + "/f", "à moi");
+    server.clear_faults();
+    if (test.starts_over) {
+      server.inject({"GET"}, Fault::drop_headers({"ETag"}).once());
+      server.inject({"GET"}, Fault::cut().after_body_bytes(150'000).once());
+    }
+    const auto folder_given = must(platform::Directory::open(local.at(name)));
+    DownloadTarget target{.folder = folder_given, .name = "f", .mtime = kMtime, .next_name = [] {
+                            return std::string("f 1");
+                          }};
+    if (test.proves_false) {
+      target.prove = [](platform::File&, const platform::Path&) -> EngineResult<void> {
+        return fail(EngineError::Other{"fausse copie"});
+      };
+    }
+    LinkSwap swap(local.at(name), local.at(moved), local.at("victime"));
+    swap.before(test.swap_before);
+
+    const auto downloaded = client.download(client.file_url("a"), target);
+
+    ASSERT_TRUE(swap.done());
+    EXPECT_THAT(local.snapshot("victime"), IsEmpty());
+    EXPECT_EQ(local.snapshot(moved), test.left);
+    if (test.proves_false) {
+      EXPECT_EQ(must_fail_as<EngineError::Other>(downloaded).text, "fausse copie");
+    } else {
+      const platform::Path placed = local.at(moved + "/" + must(downloaded).name);
+      EXPECT_EQ(must(platform::file_info(placed)).mtime_ns, kMtime * 1'000'000'000);
+    }
+  }
 }
 
 TEST_F(Downloads, EndOnceAskedToStop) {
@@ -223,7 +296,7 @@ TEST_F(Downloads, EndOnceAskedToStop) {
   server.inject(
       {"GET"},
       Fault::hook([&](const auto&) { stop.request_stop(); }).after_body_bytes(150'000).once());
-  const DownloadTarget target{.path = local.at("f"), .stop = stop.get_token()};
+  const DownloadTarget target{.folder = folder, .name = "f", .stop = stop.get_token()};
   must_fail_as<EngineError::Cancelled>(client.download(client.file_url("a"), target));
   EXPECT_THAT(local.snapshot(), IsEmpty());
 }

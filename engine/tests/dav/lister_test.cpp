@@ -151,7 +151,8 @@ TEST_F(Listings, GiveVersionsNewestFirst) {
   ASSERT_THAT(versions,
               ElementsAre(Field(&DavEntry::mtime, kMtime + 10), Field(&DavEntry::mtime, kMtime)));
 
-  must(client.download(client.href_url(versions[1].href), {local.at("old"), {}, {}}));
+  const auto folder = must(platform::Directory::open(local.path()));
+  must(client.download(client.href_url(versions[1].href), {.folder = folder, .name = "old"}));
   EXPECT_EQ(local.read("old"), "first");
   EXPECT_THAT(must(client.list_versions("999")), IsEmpty());
 }

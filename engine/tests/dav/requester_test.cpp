@@ -29,7 +29,8 @@ TEST_F(Requests, NameTheComputerAndShareOneConnection) {
   must(named.server_checksum("a/f"));
   must(named.list_children("a"));
   must(named.list_children("missing"));
-  must(named.download(named.file_url("a/f"), {local.at("f"), {}, {}}));
+  const auto folder = must(platform::Directory::open(local.path()));
+  must(named.download(named.file_url("a/f"), {.folder = folder, .name = "f"}));
   must(named.account_info());
 
   for (const devserver::Request& request : server.requests()) {
@@ -152,7 +153,8 @@ TEST_F(Requests, GetHalfAnHourWhenTheyHandleContent) {
   must(uploader.upload("a", source_of("x")));
   must(uploader.upload_chunked("a", source_of("x"), {"id", 10}, {}, {}));
   must(uploader.server_checksum("a"));
-  must(dav::download(requester, client.file_url("a"), {local.at("a"), {}, {}}));
+  const auto folder = must(platform::Directory::open(local.path()));
+  must(dav::download(requester, client.file_url("a"), {.folder = folder, .name = "a"}));
   EXPECT_THAT(limits, ElementsAre("PUT 1800", "PROPFIND 120", "MKCOL 120", "PUT 1800", "MOVE 1800",
                                   "PATCH 1800", "GET 120 180"));
 }

@@ -135,7 +135,7 @@ TEST_F(Uploads, BlameTheFileAndNotTheNetworkForALocalFailure) {
 
   // A folder opens, but cannot be read.
   for (const platform::Path& path : {local.path(), local.at("missing")}) {
-    source.path = path;
+    source = {path, opening(path), source.size, source.mtime, source.sha256};
     EXPECT_EQ(must_fail_as<EngineError::Io>(client.upload("é f", source)).path, path);
     EXPECT_EQ(must_fail_as<EngineError::Io>(upload_in_tens(source)).path, path);
   }
@@ -146,7 +146,8 @@ TEST_F(Uploads, BlameTheFileAndNotTheNetworkForALocalFailure) {
 
 TEST_F(Uploads, StartOverWhenTheTransportRewinds) {
   std::optional<EngineError> failure;
-  const auto body = must(dav::file_body(source_of("0123456789").path, 2, 5)(failure));
+  const UploadSource source = source_of("0123456789");
+  const auto body = must(dav::file_body(source.open, source.path, 2, 5)(failure));
   const auto read_at = [&](std::uint64_t offset) {
     std::string buffer(3, ' ');
     return buffer.substr(0, body.read(offset, buffer));

@@ -241,7 +241,7 @@ TEST_F(IndexTest, LeavesAnIndexOfALaterFormatAsItIs) {
     Index written = must(open_index(later, clock));
     must(written.put_entry(must(written.insert_folder(data.at("Docs"), "PC/Docs")), "a", {}));
   }
-  must(must(Database::open(later)).execute_batch("PRAGMA user_version = 3"));
+  must(must(Database::open(later)).execute_batch("PRAGMA user_version = 4"));
   const auto before = data.snapshot("plus récent");
   ASSERT_THAT(before, ElementsAre(Key("state.db")));
 

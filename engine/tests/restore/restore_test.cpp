@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include "engine/src/scan/local_file.h"
+#include "engine/tests/link_swap.h"
 #include "engine/tests/protected_folder.h"
 #include "platform/src/system/file.h"
 #include "platform/testing/disk.h"
@@ -15,8 +16,8 @@ using testing::Key;
 using testing::Pair;
 
 constexpr const char* kFalseCopyOfA =
-    "« a » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas à son "
-    "empreinte";
+    "la copie de « a » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond pas à son "
+    "empreinte. Relancer la restauration n'y changera rien : restaurez-en une version précédente";
 
 class Restoring : public ProtectedFolder {
  protected:
@@ -46,7 +47,7 @@ TEST_F(Restoring, BringsATreeBackWithItsTimesAndSendsNothingAfterwards) {
   EXPECT_EQ(on_disk(), original);
   EXPECT_EQ(report.files, 3U);
   EXPECT_EQ(report.bytes, 17U);
-  EXPECT_EQ(must(local_state(disk.at(local(deep)))).mtime_ns, 1'234'567'890'000'000'000);
+  EXPECT_EQ(must(platform::file_info(disk.at(local(deep)))).mtime_ns, 1'234'567'890'000'000'000);
   EXPECT_EQ(sync().state, FolderState::Ok);
   EXPECT_EQ(requests(), 0U);
   EXPECT_EQ(must(restore("")).identical, 3U);
@@ -220,9 +221,9 @@ TEST_F(Restoring, WritesBesideWhatDiffers) {
 TEST_F(Restoring, WritesBesideAnOnlineOnlyFileWithoutReadingIt) {
   cloud.put(remote("nuage.txt"), "pareil");
   write("nuage.txt", "pareil");
-  dispatcher.describe_item = [&](const platform::Path& path) {
-    auto info = platform::link_info(path);
-    if (info && path == disk.at(local("nuage.txt"))) info->cloud_only = true;
+  dispatcher.describe_item = [&](const platform::Directory& folder, std::string_view name) {
+    auto info = folder.child_info(name);
+    if (info && folder.path() / name == disk.at(local("nuage.txt"))) info->cloud_only = true;
     return info;
   };
 
@@ -262,6 +263,39 @@ TEST_F(Restoring, TakesAwayWhatACutDownloadLeftAndNoFileOfTheUsers) {
                                      Pair("plan.pdf", "serveur")));
   EXPECT_EQ(remembered, 1U);
   EXPECT_THAT(must(engine.index.unfinished_downloads()), IsEmpty());
+}
+
+// A user may then put a link in the place of the folder of a cut download, before the sweep or in
+// the midst of it: nothing is removed in the folder that the link leads to.
+TEST_F(Restoring, TakesAwayNothingThroughAFolderThatALinkHasReplaced) {
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
+  cloud.put(remote("autre"), "x");
+  const std::string cut = ".plan.pdf.0123456789abcdef.nbrltmp";
+  disk.write("victime/" + cut, "du système");
+  const struct {
+    const char* swap_before;  ///< None: before the restore starts.
+    bool taken_away;          ///< From the folder that was opened, under its new name.
+  } cases[] = {{nullptr, false}, {"list", true}, {"remove_file", true}};
+  for (const auto& [swap_before, taken_away] : cases) {
+    SCOPED_TRACE(swap_before == nullptr ? "before" : swap_before);
+    write("sous/" + cut, "reste");
+    must(dispatcher.index.remember_download(disk.at(local("sous/plan.pdf"))));
+    LinkSwap swap(disk.at(local("sous")), disk.at(local("sous déplacé")), disk.at("victime"));
+    if (swap_before == nullptr) {
+      swap.now();
+    } else {
+      swap.before(swap_before);
+    }
+
+    must(restore("autre"));
+
+    ASSERT_TRUE(swap.done());
+    EXPECT_EQ(disk.read("victime/" + cut), "du système");
+    EXPECT_EQ(disk.exists(local("sous déplacé/" + cut)), !taken_away);
+    EXPECT_THAT(must(engine.index.unfinished_downloads()), IsEmpty());
+    remove("sous");
+    remove("sous déplacé");
+  }
 }
 
 // Each cut is taken up where it stopped; a server that gives nothing new at each try is given up.
@@ -318,8 +352,9 @@ TEST_F(Restoring, FetchesAFalseCopyOnceMoreAndNeverLetsItStandForTheFile) {
       EXPECT_EQ(requests("PUT"), 0U);
     } else {
       EXPECT_EQ(must_fail(restored).text(),
-                "« f0 » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne "
-                "correspond pas à son empreinte");
+                "la copie de « f0 » sur Nimbrale est endommagée : reçue deux fois, elle ne "
+                "correspond pas à son empreinte. Relancer la restauration n'y changera rien : "
+                "restaurez-en une version précédente");
       EXPECT_FALSE(disk.exists(local("f0")));
     }
   }
@@ -399,9 +434,103 @@ TEST_F(Restoring, DoesNotWriteThroughALink) {
   disk.mkdir("Système");
   if (!platform::test::make_link(disk.at(local("lien")), disk.at("Système"))) GTEST_SKIP();
 
-  EXPECT_EQ(must_fail(restore("")).text(), "« lien/f » : nom non pris en charge");
+  EXPECT_EQ(must_fail(restore("")).text(), "« lien » : nom non pris en charge");
 
   EXPECT_THAT(disk.snapshot("Système"), IsEmpty());
+}
+
+TEST_F(Restoring, NamesTheFileThatStandsWhereAFolderGoes) {
+  cloud.put(remote("dossier/f"), "x");
+  write("dossier", "un fichier");
+
+  const EngineError error = must_fail(restore("dossier/f"));
+
+  ASSERT_TRUE(error.is<EngineError::Io>());
+  EXPECT_EQ(error.as<EngineError::Io>()->path, disk.at(local("dossier")));
+  EXPECT_EQ(error.user_message(), "un fichier se trouve à la place d'un dossier");
+}
+
+// Whoever can write where a restore goes may rename a folder that it has made and put a link to a
+// folder of the system in its place, at any moment: what the restore writes stays in the folders
+// that it made, whatever their names have become. A link that is there before its folder is made
+// stops the items below it.
+TEST_F(Restoring, KeepsToTheFoldersItMadeWhateverTakesTheirPlace) {
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
+  disk.mkdir("victime");
+  cloud.put(remote("lot/sous/f"), "contenu f");
+  cloud.put(remote("lot/sous/g"), "contenu g");
+  const struct {
+    const char* swap_before;
+    Destination dest;
+  } cases[] = {
+      {"child_info", {}},
+      {"create_new_file", {}},
+      {"open_file", {}},
+      {"set_mtime", {}},
+      {"move_without_replacing", {}},
+      {"create_new_file", disk.at("Bureau")},
+      {"create_directory", {}},
+  };
+  for (const auto& [swap_before, dest] : cases) {
+    SCOPED_TRACE(swap_before);
+    const std::string lot = dest ? "Bureau/lot" : local("lot");
+    if (disk.exists(lot)) disk.remove(lot);
+    LinkSwap swap(disk.at(lot + "/sous"), disk.at(lot + "/sous déplacé"), disk.at("victime"));
+    swap.before(swap_before);
+
+    const auto restored = restore("lot", dest);
+
+    ASSERT_TRUE(swap.done());
+    EXPECT_THAT(disk.snapshot("victime"), IsEmpty());
+    if (std::string_view(swap_before) == "create_directory") {
+      EXPECT_EQ(must_fail(restored).text(), "« lot/sous » : nom non pris en charge");
+      EXPECT_FALSE(disk.exists(lot + "/sous déplacé"));
+      continue;
+    }
+    EXPECT_EQ(must(restored).files, 2U);
+    EXPECT_EQ(disk.read(lot + "/sous déplacé/f"), "contenu f");
+    EXPECT_EQ(disk.read(lot + "/sous déplacé/g"), "contenu g");
+  }
+}
+
+// The folder restored into is opened once and refused when a link stands in its place: the
+// protected folder replaced by one, or the chosen destination once it has been chosen.
+TEST_F(Restoring, RefusesAFolderToRestoreIntoThatALinkHasReplaced) {
+  if (!LinkSwap::possible(disk)) GTEST_SKIP() << "no links on this system";
+  disk.mkdir("victime");
+  write("f", "à moi");
+  sync();
+  disk.mkdir("Bureau");
+  const struct {
+    const char* root;
+    Destination dest;
+    const char* swap_before;  ///< None: before the restore starts.
+    TempDir::Snapshot moved_holds;
+  } cases[] = {
+      {"Docs", {}, nullptr, {{"f", "à moi"}}},
+      {"Docs", {}, "open_directory", {{"f", "à moi"}}},
+      {"Bureau", disk.at("Bureau"), "open_directory", {}},
+  };
+  for (const auto& [root, dest, swap_before, moved_holds] : cases) {
+    SCOPED_TRACE(root);
+    const std::string moved = std::string(root) + " déplacé";
+    LinkSwap swap(disk.at(root), disk.at(moved), disk.at("victime"));
+    if (swap_before == nullptr) {
+      swap.now();
+    } else {
+      swap.before(swap_before);
+    }
+
+    const EngineError error = must_fail(restore("", dest));
+
+    EXPECT_TRUE(swap.done());
+    EXPECT_EQ(error.user_message(),
+              "un lien (raccourci système) se trouve à cette place : Nimbrale ne le suit pas");
+    EXPECT_THAT(disk.snapshot("victime"), IsEmpty());
+    EXPECT_EQ(disk.snapshot(moved), moved_holds);
+    disk.remove(root);
+    disk.rename(moved, root);
+  }
 }
 
 TEST_F(Restoring, GivesAVersionANameOfItsOwn) {
@@ -428,9 +557,11 @@ TEST_F(Restoring, ChecksAVersionForWhichTheServerGivesAChecksum) {
       server.access().user_id, cloud.stat(remote("f")).value().id);
   server.inject({"PROPFIND", "/versions/"}, Fault::answer(207, listing));
 
-  EXPECT_EQ(must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
-            "« f » n'a pas été restauré : la copie reçue de Nimbrale, deux fois, ne correspond pas "
-            "à son empreinte");
+  EXPECT_EQ(
+      must_fail(dispatcher.restore_version(folder(), "f", "1700000000", {})).text(),
+      "la copie de « f » sur Nimbrale est endommagée : reçue deux fois, elle ne correspond pas "
+      "à son empreinte. Relancer la restauration n'y changera rien : restaurez-en une "
+      "version précédente");
   EXPECT_THAT(disk.snapshot("Docs"), IsEmpty());
 }
 

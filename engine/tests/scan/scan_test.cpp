@@ -4,6 +4,7 @@
 
 #include "engine/src/scan/refused_names.h"
 #include "engine/src/temporary_name.h"
+#include "engine/tests/link_swap.h"
 #include "platform/testing/disk.h"
 #include "tests/support/expect.h"
 #include "tests/support/temp_dir.h"
@@ -13,7 +14,6 @@ namespace {
 
 using platform::ChildVisitor;
 using platform::FileInfo;
-using platform::Path;
 using platform::SystemError;
 using platform::SystemResult;
 using testing::ElementsAre;
@@ -76,10 +76,55 @@ TEST(Scan, DoesNotFollowLinks) {
   EXPECT_FALSE(scan.keeps("lien"));
 }
 
+// Whoever can write a folder can swap it for a link between the moment that the walk judges it a
+// folder and the moment that it lists it. Opened by then, it is listed as it was; not yet opened,
+// it is kept, unseen, so that its copy stays on the server.
+TEST(Scan, NeverListsWhatALinkSwappedForAJudgedFolderLeadsTo) {
+  struct Case {
+    const char* operation;
+    std::vector<std::string> listed;
+    bool kept;
+  };
+  for (const Case& swapped :
+       {Case{"open_directory", {"a"}, true}, Case{"list", {"a", "a/mien.txt"}, false}}) {
+    SCOPED_TRACE(swapped.operation);
+    const TempDir disk;
+    if (!LinkSwap::possible(disk)) GTEST_SKIP();
+    disk.write("secret/paie.xlsx", "confidentiel");
+    disk.write("Docs/a/mien.txt", "à moi");
+    LinkSwap swap(disk, "Docs/a", "secret");
+    swap.at(swapped.operation);
+
+    const LocalScan scan = must(scan_folder(disk.at("Docs")));
+
+    EXPECT_TRUE(swap.done());
+    EXPECT_EQ(rels(scan), swapped.listed);
+    EXPECT_EQ(scan.keeps("a/mien.txt"), swapped.kept);
+  }
+}
+
+TEST(Scan, RefusesARootThatALinkNowLeadsTo) {
+  for (const char* swapped : {"Bureau/Docs", "Bureau"}) {
+    SCOPED_TRACE(swapped);
+    const TempDir disk;
+    if (!LinkSwap::possible(disk)) GTEST_SKIP();
+    disk.write("ailleurs/Docs/paie.xlsx", "confidentiel");
+    disk.write("Bureau/Docs/mien.txt", "à moi");
+    LinkSwap(disk, swapped, swapped == std::string("Bureau") ? "ailleurs" : "ailleurs/Docs").now();
+
+    EXPECT_EQ(must_fail(scan_folder(disk.at("Bureau/Docs"))).text(),
+              disk.at("Bureau/Docs").display() +
+                  " passe désormais par un lien (raccourci système) : rien n'est envoyé ni "
+                  "supprimé sur Nimbrale tant que le dossier n'est pas remis à sa place");
+  }
+}
+
 TEST(Scan, KeepsWhatIsThereButCannotBeSeen) {
   const TempDir root;
-  const auto list = [&](const Path& directory, const ChildVisitor& visit) -> SystemResult<void> {
-    if (directory != root.path()) {
+  root.mkdir("cassé");
+  const auto list = [&](const platform::Directory& directory,
+                        const ChildVisitor& visit) -> SystemResult<void> {
+    if (directory.path() != root.path()) {
       visit("vu", FileInfo{});
       return fail(disk_fault());
     }
@@ -110,7 +155,8 @@ TEST(Scan, GivesNothingForARootThatItCannotRead) {
   EXPECT_EQ(must_fail(scan_folder(root.at("fichier"))).text(),
             root.at("fichier").display() + " n'est pas un dossier");
 
-  const auto breaks_off = [](const Path&, const ChildVisitor& visit) -> SystemResult<void> {
+  const auto breaks_off = [](const platform::Directory&,
+                             const ChildVisitor& visit) -> SystemResult<void> {
     visit("vu", FileInfo{});
     return fail(disk_fault());
   };

@@ -42,7 +42,8 @@ class Directory {
   /// The child directory, made when nothing stands at the name.
   [[nodiscard]] SystemResult<Directory> open_or_create_directory(std::string_view name) const;
 
-  /// As `list_directory`.
+  /// As `list_directory`, from the first child at each call. Listings of one directory take turns:
+  /// its visitor must not list that same directory.
   [[nodiscard]] SystemResult<void> list(const ChildVisitor& visit) const;
 
   /// The child itself: a link is described, not followed.
@@ -69,6 +70,10 @@ class Directory {
  private:
   struct Native;
   Directory(std::unique_ptr<Native> native, Path path);
+
+  /// The root of a volume or share, as it begins an absolute path; refuses the start of a relative
+  /// one ("", "C:").
+  static SystemResult<Directory> open_root(const Path& root);
 
   std::unique_ptr<Native> native_;
   Path path_;

@@ -44,6 +44,8 @@ class File {
   SystemResult<void> flush_to_disk();
 
  private:
+  friend class Directory;  // Opens files relative to itself.
+
   struct Native;
   explicit File(std::unique_ptr<Native> native);
 

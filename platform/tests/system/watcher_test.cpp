@@ -124,6 +124,15 @@ TEST_F(Changes, ReadingIsNoneButWritingRenamingAndDeletingAre) {
 TEST_F(Changes, CoverDirectoriesThatAppearLater) {
   dir.mkdir("root/new");
   EXPECT_TRUE(changed());
+  if (test::runs_under_wine()) {
+    // Wine's server starts to watch a new folder a while after it appears, and misses what is
+    // written there before: on a busy machine, that can be the first write.
+    EXPECT_TRUE(eventually([&] {
+      dir.write("root/new/a", "");
+      return drain(1s) == News::Changed;
+    }));
+    return;
+  }
   dir.write("root/new/a", "");
   EXPECT_TRUE(changed());
 }

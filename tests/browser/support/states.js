@@ -26,6 +26,8 @@ export function folder({ name = "Documents", ...changes } = {}) {
     last_error: null,
     pending_deletions: 0,
     held_revision: 0,
+    unrestored: 0,
+    unrestored_revision: 0,
     busy: false,
     failure: null,
     ...changes,

@@ -23,6 +23,9 @@ class Descriptor {
   [[nodiscard]] int get() const { return descriptor_; }
   explicit operator bool() const { return descriptor_ >= 0; }
 
+  /// Hands the descriptor over to whatever closes it from now on.
+  [[nodiscard]] int release() { return std::exchange(descriptor_, -1); }
+
  private:
   int descriptor_ = -1;
 };

@@ -24,6 +24,13 @@ inline SystemResult<void> check(BOOL succeeded) {
   return {};
 }
 
+/// The codes by which a file system or Wine says that it lacks a call or a kind of information.
+inline bool is_unsupported(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_LEVEL ||
+         code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 /// A function that only some versions of Windows have; null when this one has not.
 template <class Function>
 Function* find_system_function(const wchar_t* library, const char* name) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/src/system/windows/call.h"
+#include "platform/src/system/windows/file_facts.h"
+#include "platform/src/system/windows/file_native.h"
 #include "platform/src/system/windows/open.h"
 
 namespace nimbrale::platform {
@@ -15,14 +17,6 @@ DWORD transfer_size(std::size_t wanted) {
 }
 
 }  // namespace
-
-struct File::Native {
-  static File adopt(Handle opened) {
-    return File(std::make_unique<Native>(Native{std::move(opened)}));
-  }
-
-  Handle handle;
-};
 
 File::File(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 File::File(File&&) noexcept = default;
@@ -64,6 +58,10 @@ SystemResult<std::size_t> File::write_some(std::string_view bytes) {
 SystemResult<void> File::seek(std::uint64_t offset) {
   const LARGE_INTEGER position{.QuadPart = static_cast<LONGLONG>(offset)};
   return check(SetFilePointerEx(native_->handle.get(), position, nullptr, FILE_BEGIN));
+}
+
+SystemResult<FileInfo> File::info() const {
+  return read_facts(native_->handle.get()).map(&FileFacts::info);
 }
 
 SystemResult<void> File::flush_to_disk() { return check(FlushFileBuffers(native_->handle.get())); }

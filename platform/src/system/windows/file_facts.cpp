@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/src/system/windows/call.h"
+
 namespace nimbrale::platform {
 namespace {
 
@@ -39,6 +41,27 @@ FileInfo FileFacts::info() const {
           .size = is_file ? static_cast<std::uint64_t>(size) : 0,
           .mtime_ns = nanoseconds_of(write_ticks),
           .cloud_only = is_file && (attributes & kCloudOnly) != 0};
+}
+
+// Not GetFileInformationByHandle: it asks for the name too, which Wine cannot give once a parent
+// of the item was renamed.
+SystemResult<FileFacts> read_facts(HANDLE item) {
+  FILE_BASIC_INFO basic{};
+  TRY(check(GetFileInformationByHandleEx(item, FileBasicInfo, &basic, sizeof basic)));
+  FILE_STANDARD_INFO standard{};
+  TRY(check(GetFileInformationByHandleEx(item, FileStandardInfo, &standard, sizeof standard)));
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    TRY(check(GetFileInformationByHandleEx(item, FileAttributeTagInfo, &tag, sizeof tag)));
+  }
+  return FileFacts{basic.FileAttributes, tag.ReparseTag, standard.EndOfFile.QuadPart,
+                   basic.LastWriteTime.QuadPart};
+}
+
+SystemResult<FileFacts> read_kind(HANDLE item) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  TRY(check(GetFileInformationByHandleEx(item, FileAttributeTagInfo, &tag, sizeof tag)));
+  return FileFacts{.attributes = tag.FileAttributes, .reparse_tag = tag.ReparseTag};
 }
 
 std::optional<std::int64_t> ticks_of(std::int64_t unix_secs) {

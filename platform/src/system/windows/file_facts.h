@@ -19,6 +19,12 @@ struct FileFacts {
   [[nodiscard]] FileInfo info() const;
 };
 
+/// Of an item opened with at least FILE_READ_ATTRIBUTES.
+SystemResult<FileFacts> read_facts(HANDLE item);
+
+/// Its attributes and reparse tag only, which is all that tells its type.
+SystemResult<FileFacts> read_kind(HANDLE item);
+
 /// None for a time that Windows cannot hold.
 std::optional<std::int64_t> ticks_of(std::int64_t unix_secs);
 

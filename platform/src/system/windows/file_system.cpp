@@ -7,15 +7,9 @@
 namespace nimbrale::platform {
 namespace {
 
-SystemResult<FileFacts> read_facts(const Path& path, DWORD flags) {
+SystemResult<FileFacts> facts_at(const Path& path, DWORD flags) {
   const Handle item = TRY(open_existing(path, FILE_READ_ATTRIBUTES, flags));
-  BY_HANDLE_FILE_INFORMATION record{};
-  TRY(check(GetFileInformationByHandle(item.get(), &record)));
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if ((record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    TRY(check(GetFileInformationByHandleEx(item.get(), FileAttributeTagInfo, &tag, sizeof tag)));
-  }
-  return facts_of(record, tag.ReparseTag);
+  return read_facts(item.get());
 }
 
 template <class Call>
@@ -33,7 +27,7 @@ SystemResult<void> move(const Path& from, const Path& to, DWORD flags) {
 }
 
 bool is_directory_link(const Path& path) {
-  const auto facts = read_facts(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  const auto facts = facts_at(path, FILE_FLAG_OPEN_REPARSE_POINT);
   return facts && facts->info().type == FileType::Link &&
          (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -41,11 +35,11 @@ bool is_directory_link(const Path& path) {
 }  // namespace
 
 SystemResult<FileInfo> file_info(const Path& path) {
-  return read_facts(path, 0).map(&FileFacts::info);
+  return facts_at(path, 0).map(&FileFacts::info);
 }
 
 SystemResult<FileInfo> link_info(const Path& path) {
-  return read_facts(path, FILE_FLAG_OPEN_REPARSE_POINT).map(&FileFacts::info);
+  return facts_at(path, FILE_FLAG_OPEN_REPARSE_POINT).map(&FileFacts::info);
 }
 
 SystemResult<Path> canonical_path(const Path& path) {

@@ -4,6 +4,7 @@
 #include "platform/src/system/file_system.h"
 #include "platform/src/system/windows/call.h"
 #include "platform/src/system/windows/file_facts.h"
+#include "platform/src/system/windows/list_handle.h"
 #include "platform/src/system/windows/open.h"
 #include "platform/src/system/windows/wide.h"
 
@@ -30,9 +31,9 @@ class Reporter {
 /// As many records as one answer of a file server may hold.
 class Batch {
  public:
-  bool read_next(const Handle& directory) {
-    return GetFileInformationByHandleEx(directory.get(), FileFullDirectoryInfo, bytes_.data(),
-                                        bytes_.size()) != FALSE;
+  bool read_next(HANDLE directory, bool restart = false) {
+    const auto kind = restart ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo;
+    return GetFileInformationByHandleEx(directory, kind, bytes_.data(), bytes_.size()) != FALSE;
   }
 
   void report_to(Reporter& reporter) const {
@@ -58,13 +59,6 @@ SystemResult<void> check_empty() {
   return GetLastError() == ERROR_FILE_NOT_FOUND ? SystemResult<void>() : check_end();
 }
 
-bool batches_are_refused() {
-  const DWORD code = GetLastError();
-  return code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_LEVEL ||
-         code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
-         code == ERROR_CALL_NOT_IMPLEMENTED;
-}
-
 struct CloseSearch {
   void operator()(HANDLE search) const { FindClose(search); }
 };
@@ -84,18 +78,27 @@ SystemResult<void> list_by_search(const Path& directory, Reporter& reporter) {
 
 }  // namespace
 
-SystemResult<void> list_directory(const Path& directory, const ChildVisitor& visit) {
-  const Handle opened = TRY(open_existing(directory, FILE_LIST_DIRECTORY));
+SystemResult<bool> list_handle(HANDLE directory, bool restart, const ChildVisitor& visit) {
   Reporter reporter(visit);
   // Not on the stack, since the visitor may list in turn.
   const auto batch = std::make_unique_for_overwrite<Batch>();
-  if (!batch->read_next(opened)) {
-    return batches_are_refused() ? list_by_search(directory, reporter) : check_empty();
+  if (!batch->read_next(directory, restart)) {
+    if (is_unsupported(GetLastError())) return false;
+    TRY(check_empty());
+    return true;
   }
   do {
     batch->report_to(reporter);
-  } while (batch->read_next(opened));
-  return check_end();
+  } while (batch->read_next(directory));
+  TRY(check_end());
+  return true;
+}
+
+SystemResult<void> list_directory(const Path& directory, const ChildVisitor& visit) {
+  const Handle opened = TRY(open_existing(directory, FILE_LIST_DIRECTORY));
+  if (TRY(list_handle(opened.get(), false, visit))) return {};
+  Reporter reporter(visit);
+  return list_by_search(directory, reporter);
 }
 
 }  // namespace nimbrale::platform

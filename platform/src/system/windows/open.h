@@ -7,10 +7,12 @@
 
 namespace nimbrale::platform {
 
-/// With full sharing: a backup must never stand in the way of the user's own programs.
+/// A backup must never stand in the way of the user's own programs.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+/// With full sharing.
 inline SystemResult<Handle> open_shared(const Path& path, DWORD access, DWORD disposition,
                                         DWORD flags) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const std::wstring name = extended_path(path);
   Handle opened(CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
   if (!opened) return fail(last_error_on(name));
