@@ -84,13 +84,13 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
       TRY(pass_.record(&Index::renew_entry, item.rel, entry));
       return Outcome::Unchanged;
     }
-    if (TRY(take_up(item, entry))) return Outcome::Adopted;
+    if (TRY(take_up(item, entry, nullptr))) return Outcome::Adopted;
   }
   // What the server held already is proved as an upload is: a listed checksum is only what some
   // client once said of the content.
   if (remote_match(remote, source)) {
     entry.fileid = remote->fileid;
-    if (TRY(take_up(item, entry))) return Outcome::Adopted;
+    if (TRY(take_up(item, entry, remote))) return Outcome::Adopted;
   }
   return send_copy(file, source, std::move(entry));
 }
@@ -121,22 +121,28 @@ EngineResult<FileSender::Outcome> FileSender::send_copy(const ChangedFile& file,
 }
 
 // A copy that the server holds already, such as one sent before a crash cut its record short, is
-// whole if the server's own hash of it is that of the file.
-EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry) {
+// whole if the server's own hash of it is that of the file. One that `listed` shows with the
+// file's content and that the server will not re-hash is kept unproven, as after an upload.
+EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry,
+                                       const DavEntry* listed) {
   if (!pass_.engine.verify_after_upload) return false;
   DavClient& cloud = pass_.engine.cloud;
   const std::string remote_path = pass_.remote_path(item.rel);
   pass_.report(Activity::Verify, item.rel);
   auto checksum = cloud.server_checksum(remote_path);
   if (!checksum) {
+    const auto* http = checksum.error().as<EngineError::Http>();
+    if (http != nullptr && http->status == 404) return false;
     if (ends_the_pass(pass_, checksum.error())) return fail(std::move(checksum.error()));
-    return false;
+    if (listed == nullptr) return false;
+    TRY(record_unproven(item, entry, checksum.error()));
+    return true;
   }
   if (*checksum != entry.sha256) return false;
   if (!entry.fileid) {
-    const auto listed = TRY(cloud.propfind(cloud.file_url(remote_path), Depth::Item));
-    if (listed && !listed->empty() && !listed->front().fileid.empty()) {
-      entry.fileid = listed->front().fileid;
+    const auto found = TRY(cloud.propfind(cloud.file_url(remote_path), Depth::Item));
+    if (found && !found->empty() && !found->front().fileid.empty()) {
+      entry.fileid = found->front().fileid;
     }
   }
   entry.verified_at = pass_.engine.clock.now_unix_secs();

@@ -100,6 +100,19 @@ TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
   EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
 }
 
+TEST_F(Sending, AdoptsUnprovenWithoutSendingAgainACopyThatTheServerWillNotRehash) {
+  write("lourd.pst", "local");
+  cloud.put(remote("lourd.pst"), "local");
+  server.inject({"PATCH", "lourd.pst"}, Fault::status(504));
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.adopted, 1U);
+  EXPECT_EQ(requests("PUT"), 0U);
+  EXPECT_THAT(report.unverified, ElementsAre(Key("lourd.pst")));
+  EXPECT_EQ(report.state, FolderState::Partial);
+}
+
 TEST_F(Sending, ReadsAFileByItsNameOnDisk) {
   write("e\u0301te\u0301/cafe\u0301", "seul");
   write("ô", "composé");
