@@ -2,7 +2,7 @@
 
 command_bench() {
   local name missed=() scratch=$root/build/bench
-  (($# > 0)) || set -- unchanged first-copy large-file deletions churn
+  (($# > 0)) || set -- unchanged first-copy large-file deletions churn month
   build linux nimbrale-bench
 
   # On the disk of the project: /tmp may be held in memory.

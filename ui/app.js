@@ -200,6 +200,12 @@ function onDate(ts) {
   return /^\d/.test(text) ? `le ${text}` : text;
 }
 
+/** "14 h 05". */
+function hourAndMinute(ts) {
+  const moment = new Date(ts * 1000);
+  return `${moment.getHours()}${NBSP}h${NBSP}${String(moment.getMinutes()).padStart(2, "0")}`;
+}
+
 function dayName(moment) {
   const today = new Date();
   const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
@@ -461,6 +467,7 @@ async function logout() {
 
 // The state tells these two situations by their title only: keep them in step with the backend.
 const OFFLINE_TITLE = "Hors ligne";
+const WAIT_TITLE = "Nimbrale demande d'attendre";
 const SPACE_FULL_TITLE = "Espace Nimbrale plein";
 
 function renderStatus() {
@@ -475,6 +482,9 @@ function statusDetail() {
   if (level === "ok") {
     const oldest = Math.min(...state.folders.map((folder) => folder.last_success_at ?? 0));
     if (oldest) return `Dernière synchronisation complète : ${ago(oldest)}. ${detail}`;
+  }
+  if (title === WAIT_TITLE && state.live.wait_until) {
+    return `Nimbrale demande d'attendre${NBSP}; prochain envoi à ${hourAndMinute(state.live.wait_until)}.`;
   }
   if (title === OFFLINE_TITLE && state.live.retry_at) {
     const wait = state.live.retry_at - state.now;
@@ -525,6 +535,7 @@ const STATE_PILLS = {
   quota_exceeded: pill("lv-err", "Espace plein"),
 };
 const PAUSED_PILL = pill("lv-warn", "En pause");
+const WAITING_PILL = pill("lv-sync", "En attente");
 const UNVERIFIED_PILL = pill("lv-warn", "Vérification incomplète");
 const UNRESTORED_PILL = pill("lv-warn", "Restauration incomplète");
 
@@ -582,6 +593,7 @@ function folderPill(folder) {
   if (folder.unrestored > 0) return UNRESTORED_PILL;
   if (auth_lost) return PAUSED_PILL;
   if (offline_since && folder.state !== "root_missing") return pill("lv-off", "Hors ligne");
+  if (state.live.wait_until && folder.state !== "root_missing") return WAITING_PILL;
   // Every file is sent; the daily check could not prove some of them again.
   const onlyUnverified = folder.error_count > 0 && folder.error_count === folder.unverified_count;
   if (onlyUnverified && ["ok", "partial"].includes(folder.state)) return UNVERIFIED_PILL;
@@ -642,7 +654,7 @@ function stateNotice(folder) {
   if (folder.state === "root_missing") return missingRootNotice(folder);
   if (folder.state === "quota_exceeded") return spaceFullNotice();
   // The status box and the pill already explain why nothing is being sent.
-  if (state.live.auth_lost || state.live.offline_since) return null;
+  if (state.live.auth_lost || state.live.offline_since || state.live.wait_until) return null;
   const text = folder.failure || (folder.state === "error" && folder.last_error);
   return text ? notice("lv-err", { text, hint: "Nouvel essai automatique." }) : null;
 }

@@ -229,15 +229,93 @@ void churn(Scorecard& card) {
   require(during > 0, "see the files come and go");
 }
 
+/// The system's time, which the bench moves ahead a day at a time.
+class HurriedClock final : public Clock {
+ public:
+  [[nodiscard]] std::int64_t now_unix_secs() const override {
+    return system_clock().now_unix_secs() + ahead_.load();
+  }
+  [[nodiscard]] Instant monotonic() const override {
+    return system_clock().monotonic() + std::chrono::seconds(ahead_.load());
+  }
+  void sleep_for(Duration duration, std::stop_token stop) override {
+    system_clock().sleep_for(duration, std::move(stop));
+  }
+  void skip_a_day() { ahead_ += 86'400; }
+
+ private:
+  std::atomic<std::int64_t> ahead_ = 0;
+};
+
+// Months of the service, compressed: each cycle is a day of files that come and go, two restores
+// and a daily check, through the backend as the window asks for them.
+void month(Scorecard& card) {
+  constexpr int kFiles = 500;
+  constexpr int kCycles = 160;
+  constexpr int kTemporary = 5;
+  Scorecard::section(fmt::format("{} compressed days over {} files", kCycles, kFiles));
+  Office office(false);
+  for (int n = 0; n < kFiles; ++n) office.files.write(Office::file(n), std::string(512, 'x'));
+  require(office.sync().uploaded == kFiles, "send all");
+  const devserver::Device cloud = office.server.device();
+  const std::string remote_day = join_rel(office.folder.remote_path, "Journée");
+
+  const platform::test::ScopedEnv key_folder("XDG_DATA_HOME", office.data.path().bytes());
+  must(AccountStore(Kind::Serveur, office.data.path()).save(office.account()));
+  HurriedClock clock;
+  Backend backend(office.data.path(), "PC", office.server.url(), Kind::Serveur, clock);
+  backend.start_engine();
+  backend.start_watchdog();
+  const auto until = [](const std::function<bool()>& condition, const char* work) {
+    require(eventually(condition, std::chrono::minutes(2)), work);
+  };
+  const auto day = [&](int cycle) {
+    for (int n = 0; n < kTemporary; ++n) {
+      office.files.write(fmt::format("Journée/jour {} fichier {}.txt", cycle, n), "provisoire");
+    }
+    must(backend.handle(Request::SyncNow{}));
+    until([&] { return cloud.snapshot(remote_day).size() == kTemporary; }, "send the day's files");
+    office.files.remove("Journée");
+    must(backend.handle(Request::SyncNow{}));
+    until([&] { return !cloud.exists(remote_day); }, "delete the day's files");
+    for (const int n : {cycle % kFiles, (7 * cycle + 3) % kFiles}) {
+      office.files.remove(Office::file(n));
+      must(backend.handle(Request::Restore{office.folder.id, Office::file(n), std::nullopt}));
+    }
+    clock.skip_a_day();
+    const std::int64_t today = clock.now_unix_secs();
+    until([&] { return backend.state().folders.at(0).last_verify_at >= today; }, "check");
+    cloud.empty_trash();
+  };
+
+  std::vector<double> heap{heap_in_use_mib()};
+  std::vector<double> resident{resident_mib()};
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    day(cycle);
+    heap.push_back(heap_in_use_mib());
+    resident.push_back(resident_mib());
+  }
+  backend.shut_down();
+  // Caches fill in the first weeks; what still grows in the last ones would grow for ever.
+  constexpr int kQuarter = kCycles / 4;
+  const auto per_day_kib = [](const std::vector<double>& mib, int from) {
+    return (mib[from + kQuarter] - mib[from]) * 1024 / kQuarter;
+  };
+  Scorecard::reference("resident memory, first day", resident[1], "MiB");
+  Scorecard::reference("resident memory, last day", resident.back(), "MiB");
+  Scorecard::reference("resident, a day, last quarter", per_day_kib(resident, 3 * kQuarter), "KiB");
+  Scorecard::reference("heap, a day, first quarter", per_day_kib(heap, 0), "KiB");
+  card.at_most("heap, a day, last quarter", per_day_kib(heap, 3 * kQuarter), 1, "KiB");
+}
+
 int run(const std::vector<std::string>& arguments) {
-  const std::map<std::string, void (*)(Scorecard&)> benchmarks{{"unchanged", unchanged},
-                                                               {"first-copy", first_copy},
-                                                               {"large-file", large_file},
-                                                               {"deletions", deletions},
-                                                               {"churn", churn}};
+  const std::map<std::string, void (*)(Scorecard&)> benchmarks{
+      {"unchanged", unchanged}, {"first-copy", first_copy}, {"large-file", large_file},
+      {"deletions", deletions}, {"churn", churn},           {"month", month}};
   // One to a process, so that the memory that one leaves behind is not counted against the next.
   if (arguments.size() != 1 || !benchmarks.contains(arguments[0])) {
-    throw std::runtime_error("name one of: unchanged, first-copy, large-file, deletions, churn");
+    throw std::runtime_error(
+        "name one of: unchanged, first-copy, large-file, deletions, churn, month");
   }
   Scorecard card;
   benchmarks.at(arguments[0])(card);

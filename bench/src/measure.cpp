@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,8 @@ void run_command(const std::string& command) {
 }
 
 double resident_mib() { return status_mib("VmRSS:"); }
+
+double heap_in_use_mib() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
 
 double peak_resident_mib_of(const std::function<void()>& work) {
   constexpr std::string_view kResetPeak = "5";

@@ -16,6 +16,10 @@ void run_command(const std::string& command);
 
 double resident_mib();
 
+/// What the allocator has handed out and not had back: unlike the resident memory, it does not
+/// move with the pages that the allocator keeps for later.
+double heap_in_use_mib();
+
 /// The most that the process holds in memory while `work` runs.
 double peak_resident_mib_of(const std::function<void()>& work);
 

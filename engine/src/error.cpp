@@ -144,7 +144,7 @@ FailureKind EngineError::kind() const {
   if (is<AuthRefused>()) return FailureKind::Auth;
   if (is<SpaceFull>()) return FailureKind::Quota;
   // The server is there and says so: nothing is offline.
-  if (asked_wait().has_value()) return FailureKind::Other;
+  if (asked_wait().has_value()) return FailureKind::Wait;
   return is_server_fault() ? FailureKind::Network : FailureKind::Other;
 }
 
@@ -155,8 +155,7 @@ bool EngineError::is_server_fault() const {
 }
 
 bool EngineError::is_fatal() const {
-  return kind() != FailureKind::Other || asked_wait().has_value() || is<Database>() ||
-         is<Cancelled>();
+  return kind() != FailureKind::Other || is<Database>() || is<Cancelled>();
 }
 
 }  // namespace nimbrale

@@ -14,8 +14,9 @@
 
 namespace nimbrale {
 
-/// What the backend makes of a failed pass.
-enum class FailureKind { Network, Auth, Quota, Other };
+/// What the backend makes of a failed pass. `Wait`: the server has asked to be left alone for a
+/// while, which is no failure of anything.
+enum class FailureKind { Network, Auth, Quota, Wait, Other };
 
 /// The one error of the cloud client and the engine. Each case converts to it, so a function fails
 /// with `return fail(EngineError::Cancelled{});`.

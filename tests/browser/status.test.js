@@ -33,6 +33,15 @@ pageTest(
   },
 );
 
+pageTest("a wait that the server asks for is told as one", connected(), async (page, program) => {
+  // In Paris, where the page is shown, a winter's day at 14:05.
+  const fivePastTwo = Date.UTC(2024, 0, 15, 13, 5) / 1000;
+  const overall = { level: "sync", title: "Nimbrale demande d'attendre", detail: "Attente." };
+  await program.show(connected({ overall, live: { wait_until: fivePastTwo } }));
+  await sees(page, "#status-detail", "Nimbrale demande d'attendre ; prochain envoi à 14 h 05.");
+  await sees(page, ".folder .pill", "En attente");
+});
+
 pageTest("each level shows its own icon only", connected(), async (page, program) => {
   for (const level of ["ok", "sync", "warn", "off"]) {
     await program.show(connected({ overall: { level } }));

@@ -70,8 +70,9 @@ template <>
 constexpr auto kForm<Live> =
     record<Live>("Live", field<&Live::running>("running"), field<&Live::busy_folder>("busy_folder"),
                  field<&Live::current>("current"), field<&Live::offline_since>("offline_since"),
-                 field<&Live::retry_at>("retry_at"), field<&Live::auth_lost>("auth_lost"),
-                 field<&Live::engine_error>("engine_error"), field<&Live::failures>("failures"))
+                 field<&Live::retry_at>("retry_at"), field<&Live::wait_until>("wait_until"),
+                 field<&Live::auth_lost>("auth_lost"), field<&Live::engine_error>("engine_error"),
+                 field<&Live::failures>("failures"))
         .or_array();
 
 template <>

@@ -51,6 +51,8 @@ struct Live {
   std::optional<Current> current;
   std::optional<std::int64_t> offline_since;
   std::optional<std::int64_t> retry_at;
+  /// The server has asked to be left alone until then.
+  std::optional<std::int64_t> wait_until;
   bool auth_lost = false;
   std::optional<std::string> engine_error;  ///< Why the engine could not start.
 

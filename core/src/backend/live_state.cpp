@@ -22,6 +22,7 @@ void note_success(Live& live, FolderId folder) {
   live.current.reset();
   live.offline_since.reset();
   live.retry_at.reset();
+  live.wait_until.reset();
   live.auth_lost = false;
   live.failures.erase(folder);
 }
@@ -31,6 +32,12 @@ void note_failure(Live& live, const EngineEvent::Failed& failed, std::int64_t no
   if (failed.kind == FailureKind::Network) {
     if (!live.offline_since) live.offline_since = now;
     live.retry_at = now + failed.retry_delay.count();
+  } else if (failed.kind == FailureKind::Wait) {
+    // The server is there, and only asks for time: no folder has failed.
+    live.offline_since.reset();
+    live.retry_at.reset();
+    live.wait_until = now + failed.retry_delay.count();
+    live.failures.erase(failed.folder);
   } else if (failed.kind == FailureKind::Auth) {
     live.auth_lost = true;
   } else {

@@ -73,6 +73,11 @@ Verdict waiting_for_the_user(std::string_view place, const Folders& folders) {
 }
 
 Verdict interrupted(const Live& live) {
+  // The page adds the time of the next sending, which it tells in the user's own time.
+  if (live.wait_until) {
+    return Overall{"sync", "Nimbrale demande d'attendre",
+                   "Les modifications seront envoyées à la fin de l'attente."};
+  }
   if (live.offline_since) {
     return Overall{"off", "Hors ligne",
                    "Nimbrale est injoignable. Les modifications seront envoyées dès le retour de "

@@ -33,14 +33,9 @@ UiState full_state() {
                           19,
                           20,
                           "Clients"};
-  const Live live{true,
-                  9,
-                  Current{"restore", "b.txt", 10, UINT64_MAX, 20},
-                  11,
-                  12,
-                  false,
-                  "moteur",
-                  {{9, "neuf"}, {12, "douze"}}};
+  const Live live{true,  9,        Current{"restore", "b.txt", 10, UINT64_MAX, 20},
+                  11,    12,       20,
+                  false, "moteur", {{9, "neuf"}, {12, "douze"}}};
   return {"1.2",       Kind::Serveur, "PC",
           "absent",    true,          AccountInfo{"Marie", "marie", 13, 14, -15},
           "https://a", "délai",       {"warn", "Titre", "Détail"},
@@ -73,7 +68,8 @@ TEST(StateJson, IsWrittenWithSortedMembersAndReadsBackTheSame) {
       R"("kind":"serveur",)"
       R"("live":{"auth_lost":false,"busy_folder":9,"current":{"action":"restore","done":10,)"
       R"("identical":20,"rel":"b.txt","total":18446744073709551615},"engine_error":"moteur",)"
-      R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true},)"
+      R"("failures":{"12":"douze","9":"neuf"},"offline_since":11,"retry_at":12,"running":true,)"
+      R"("wait_until":20},)"
       R"("login_error":"délai","login_url":"https://a","now":16,)"
       R"("overall":{"detail":"Détail","level":"warn","title":"Titre"},)"
       R"("service_error":"absent","version":"1.2"})");

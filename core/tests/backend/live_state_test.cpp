@@ -55,6 +55,18 @@ TEST_F(LiveStateTest, AnyFinishedPassEndsAnOutageButOnlyItsOwnFailure) {
   EXPECT_THAT(recovered.failures, ElementsAre(Pair(1, "raison")));
 }
 
+// The server is there and asks for time: nothing is offline, and no folder has failed.
+TEST_F(LiveStateTest, TellsAWaitAsNeitherAnOutageNorAFailure) {
+  after_failure(FailureKind::Network, 1, 100);
+  after_failure(FailureKind::Other, 2, 100);
+  const Live waiting = after_failure(FailureKind::Wait, 2, 200);
+  EXPECT_EQ(waiting.wait_until, 260);
+  EXPECT_FALSE(waiting.offline_since || waiting.retry_at);
+  EXPECT_THAT(waiting.failures, testing::IsEmpty());
+
+  EXPECT_FALSE(after_pass(1).wait_until);
+}
+
 TEST_F(LiveStateTest, OnlyAPassThatChangedSomethingAsksForTheSpaceAgain) {
   after_pass(1);
   EXPECT_FALSE(live_.take_space_changed());

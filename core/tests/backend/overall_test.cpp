@@ -22,6 +22,7 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
   live.auth_lost = true;
   live.engine_error = "verrou pris";
   live.offline_since = 1;
+  live.wait_until = 2;
   std::vector<FolderView> folders;
   const auto verdict = [&](Kind kind = Kind::Poste) {
     const Overall overall = build_overall(kind, connected, live, folders);
@@ -60,6 +61,10 @@ TEST(Overall, TellsTheGravestTroubleFirst) {
             "warn | Dossier introuvable | « E » est introuvable sur ce PC (disque débranché, "
             "dossier déplacé ?). Rien n'a été supprimé sur Nimbrale.");
   folders.pop_back();
+  EXPECT_EQ(verdict(),
+            "sync | Nimbrale demande d'attendre | Les modifications seront envoyées à la fin de "
+            "l'attente.");
+  live.wait_until.reset();
   EXPECT_EQ(verdict(),
             "off | Hors ligne | Nimbrale est injoignable. Les modifications seront envoyées dès le "
             "retour de la connexion.");

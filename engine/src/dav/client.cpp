@@ -76,6 +76,10 @@ EngineResult<std::optional<std::vector<DavEntry>>> DavClient::propfind(const std
   return parts_->lister.propfind(url, depth);
 }
 
+EngineResult<void> DavClient::probe(std::string_view rel) {
+  return parts_->lister.probe(file_url(rel));
+}
+
 EngineResult<std::optional<RemoteTree>> DavClient::list_children(std::string_view rel) {
   return parts_->lister.list_children(rel);
 }
@@ -90,6 +94,15 @@ EngineResult<std::optional<RemoteTree>> DavClient::list_remote_tree(std::string_
 EngineResult<std::optional<RemoteWalk>> DavClient::walk_remote_tree(std::string_view root,
                                                                     const std::stop_token& stop) {
   return parts_->lister.walk_remote_tree(root, stop);
+}
+
+EngineResult<std::optional<RemoteSurvey>> DavClient::survey_remote_tree(
+    std::string_view root, const std::stop_token& stop) {
+  RemoteSurvey survey;
+  auto walk = TRY(parts_->lister.walk_remote_tree(root, stop, &survey.unreadable));
+  if (!walk) return std::nullopt;
+  survey.tree = std::move(walk->tree);
+  return survey;
 }
 
 EngineResult<std::vector<DavEntry>> DavClient::list_trash() { return parts_->lister.list_trash(); }

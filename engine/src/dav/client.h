@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -19,6 +20,13 @@
 #include "engine/src/paths.h"
 
 namespace nimbrale {
+
+/// A tree as a check reads it. A sub-folder whose listing the server fails, while it answers about
+/// the root, is left out with all below it, and named here with the failure.
+struct RemoteSurvey {
+  RemoteTree tree;
+  std::map<std::string, EngineError, std::less<>> unreadable;
+};
 
 /// The user agent of this computer.
 std::string client_name(std::string_view computer);
@@ -48,6 +56,10 @@ class DavClient {
   /// None when the server has no such item.
   EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
 
+  /// Asks about the item alone, once, without trying again: the cheapest way to learn whether the
+  /// server answers. An item that is not there counts as an answer.
+  EngineResult<void> probe(std::string_view rel);
+
   /// The direct children of a folder by name, never "." or ".."; none when the folder is missing.
   EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
 
@@ -59,6 +71,10 @@ class DavClient {
   /// The same walk, telling which sub-folders went during it.
   EngineResult<std::optional<RemoteWalk>> walk_remote_tree(std::string_view root,
                                                            const std::stop_token& stop);
+  /// As `list_remote_tree`; only the root's listing failing, or the server not answering about
+  /// the root any more, fails it.
+  EngineResult<std::optional<RemoteSurvey>> survey_remote_tree(std::string_view root,
+                                                               const std::stop_token& stop);
   EngineResult<std::vector<DavEntry>> list_trash();
 
   /// Newest first, the current content included.

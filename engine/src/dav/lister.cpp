@@ -48,8 +48,9 @@ EngineResult<std::optional<RemoteTree>> Lister::list_children(std::string_view r
   return TRY(direct_children(href, std::move(*entries)));
 }
 
-EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(std::string_view root,
-                                                                 const std::stop_token& stop) {
+EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(
+    std::string_view root, const std::stop_token& stop,
+    std::map<std::string, EngineError, std::less<>>* unreadable) {
   RemoteWalk walk;
   std::vector<std::string> pending = {""};
   while (!pending.empty()) {
@@ -57,7 +58,14 @@ EngineResult<std::optional<RemoteWalk>> Lister::walk_remote_tree(std::string_vie
     const std::string folder = std::move(pending.back());
     pending.pop_back();
 
-    std::optional<RemoteTree> children = TRY(list_children(join_rel(root, folder)));
+    auto listed = list_children(join_rel(root, folder));
+    // A server that cannot read one folder of the tree still lists the rest of it.
+    if (!listed && unreadable != nullptr && !folder.empty() && listed.error().is_server_fault() &&
+        TRY(propfind(requester_.addresses().file(root), Depth::Item))) {
+      unreadable->emplace(folder, std::move(listed.error()));
+      continue;
+    }
+    std::optional<RemoteTree> children = TRY(std::move(listed));
     if (!children && folder.empty()) return std::nullopt;
     if (!children) {
       walk.vanished.push_back(folder);
@@ -85,16 +93,25 @@ EngineResult<std::vector<DavEntry>> Lister::list_versions(std::string_view filei
   return versions;
 }
 
+EngineResult<void> Lister::probe(const std::string& url) {
+  TRY(requester_.send_once(listing_request(url, Depth::Item, namespaces_.current())));
+  return {};
+}
+
+Request Lister::listing_request(const std::string& url, Depth depth, const Namespaces& namespaces) {
+  return {.method = "PROPFIND",
+          .url = url,
+          .label = url,
+          .success = {207, 404},
+          .headers = {{"Depth", depth == Depth::Item ? "0" : "1"},
+                      {"Content-Type", "application/xml; charset=utf-8"}},
+          .body = text_body(propfind_body(namespaces))};
+}
+
 EngineResult<std::optional<Multistatus>> Lister::ask(const std::string& url, Depth depth,
                                                      const Namespaces& namespaces) const {
-  const Request request{.method = "PROPFIND",
-                        .url = url,
-                        .label = url,
-                        .success = {207, 404},
-                        .headers = {{"Depth", depth == Depth::Item ? "0" : "1"},
-                                    {"Content-Type", "application/xml; charset=utf-8"}},
-                        .body = text_body(propfind_body(namespaces))};
-  const Response response = TRY(requester_.send_with_retry(request));
+  const Response response =
+      TRY(requester_.send_with_retry(listing_request(url, depth, namespaces)));
   if (response->status() == 404) return std::nullopt;
   const std::string document = TRY(over_network(read_text(*response)));
   return TRY(parse_multistatus(document));

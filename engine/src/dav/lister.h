@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -24,12 +25,17 @@ class Lister {
 
   EngineResult<std::optional<std::vector<DavEntry>>> propfind(const std::string& url, Depth depth);
   EngineResult<std::optional<RemoteTree>> list_children(std::string_view rel);
-  EngineResult<std::optional<RemoteWalk>> walk_remote_tree(std::string_view root,
-                                                           const std::stop_token& stop);
+  /// `unreadable`: where to leave the sub-folders whose listing fails while the root answers;
+  /// none to fail the walk on them.
+  EngineResult<std::optional<RemoteWalk>> walk_remote_tree(
+      std::string_view root, const std::stop_token& stop,
+      std::map<std::string, EngineError, std::less<>>* unreadable = nullptr);
   EngineResult<std::vector<DavEntry>> list_trash();
   EngineResult<std::vector<DavEntry>> list_versions(std::string_view fileid);
+  EngineResult<void> probe(const std::string& url);
 
  private:
+  static Request listing_request(const std::string& url, Depth depth, const Namespaces& namespaces);
   EngineResult<std::optional<Multistatus>> ask(const std::string& url, Depth depth,
                                                const Namespaces& namespaces) const;
   EngineResult<std::vector<DavEntry>> list_or_nothing(const std::string& url);

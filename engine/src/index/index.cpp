@@ -242,6 +242,13 @@ EngineResult<void> Index::set_in_doubt(FolderId id, std::string_view rel) {
                        {id, rel, Entry::kInDoubt});
 }
 
+EngineResult<void> Index::expect_copy(FolderId id, std::string_view rel, const Entry& entry) {
+  Entry doubtful = entry;
+  doubtful.mtime_ns = Entry::kInDoubt;
+  doubtful.verified_at.reset();
+  return write_entry(id, rel, doubtful);
+}
+
 EngineResult<void> Index::remove_entry(FolderId id, std::string_view rel) {
   // "0" is the byte after "/", so the range holds exactly what lies below `rel`, in this letter
   // case, and is read off the primary key.

@@ -92,6 +92,9 @@ class Index {
   /// Also clears the file's check error.
   EngineResult<void> set_verified(FolderId id, std::string_view rel);
   EngineResult<void> set_in_doubt(FolderId id, std::string_view rel);
+  /// Before an upload: the server may hold `entry`'s content from now on, which nothing proves
+  /// yet. The entry is recorded in doubt, and the file's errors stay.
+  EngineResult<void> expect_copy(FolderId id, std::string_view rel, const Entry& entry);
 
   /// With the entries and the file errors below it.
   EngineResult<void> remove_entry(FolderId id, std::string_view rel);

@@ -13,6 +13,11 @@ constexpr std::chrono::milliseconds kTick{500};
 constexpr std::chrono::seconds kReloadInterval{10};
 /// A server that asks for more is asked again after this all the same.
 constexpr std::chrono::seconds kLongestAskedWait{3600};
+/// A server that asks for less, or for a time already past, gets this: it would otherwise be asked
+/// again and again at once.
+constexpr std::chrono::seconds kShortestAskedWait{5};
+/// While the server is out of reach, one cheap question this often tells when it is back.
+constexpr std::chrono::seconds kProbeInterval{60};
 
 // What went from the disk during the pass is still on the server, and the watcher may have missed
 // it. It counts as a change: files that come and go all day must not run pass after pass.
@@ -41,9 +46,11 @@ void EngineLoop::tick() {
   const bool woken = control_.take_wake();
   if (woken || !last_reload_ || now() - *last_reload_ > kReloadInterval) reload_folders();
   if (woken) {
+    next_probe_.reset();
     for (const Folder& folder : folders_) schedule_.wake(folder.id);
   }
   for (const FolderId id : watch_.take_changed(folders_)) schedule_.note_change(id, now());
+  if (next_probe_ && now() >= *next_probe_) probe_server();
 
   const bool busy = run_due_folders();
   if (was_busy_ && !busy) observer_({EngineEvent::Idle{}});
@@ -57,6 +64,8 @@ void EngineLoop::reload_folders() {
 }
 
 bool EngineLoop::run_due_folders() {
+  // Out of reach, the server is asked about only by the probe.
+  if (next_probe_) return false;
   bool ran = false;
   for (const Folder& folder : folders_) {
     if (control_.stop_token().stop_requested()) break;
@@ -89,6 +98,7 @@ EngineLoop::Next EngineLoop::run_folder(FolderId id, std::uint64_t restores, boo
     return Next::Folder;
   }
   if (!finished) return back_off(id, finished.error());
+  next_probe_.reset();
   observer_(*finished);
   schedule_.note_success(id, now());
   if (left_files_behind(*finished)) schedule_.note_change(id, now());
@@ -111,12 +121,20 @@ EngineResult<EngineEvent> EngineLoop::run_pass(const Folder& folder, std::uint64
 }
 
 EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
-  std::chrono::seconds delay = schedule_.note_failure(id, now());
-  if (const auto asked = error.asked_wait()) {
-    delay = std::max(delay, std::min(*asked, kLongestAskedWait));
-    schedule_.postpone(id, now() + delay);
-  }
   kServiceLog.warn("dossier {} : {}", id, error.text());
+  // A wait is as long as the server asks, and no longer: it is no failure, whose back-off grows.
+  if (const auto asked = error.asked_wait()) {
+    const auto delay = std::clamp(*asked, kShortestAskedWait, kLongestAskedWait);
+    for (const Folder& folder : folders_) schedule_.hold_until(folder.id, now() + delay);
+    observer_({EngineEvent::Failed{error.user_message(), error.kind(), id, delay}});
+    return Next::Tick;
+  }
+
+  std::chrono::seconds delay = schedule_.note_failure(id, now());
+  if (error.kind() == FailureKind::Network) {
+    next_probe_ = now() + kProbeInterval;
+    delay = std::min(delay, kProbeInterval);
+  }
   observer_({EngineEvent::Failed{error.user_message(), error.kind(), id, delay}});
   if (!error.is_fatal()) return Next::Folder;
 
@@ -124,6 +142,26 @@ EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
     if (other.id != id) schedule_.postpone(other.id, now() + delay);
   }
   return Next::Tick;
+}
+
+// Each folder backs off further at each failure, but a server that is back gets its passes within
+// a minute: the user was told that the changes go as soon as it answers.
+void EngineLoop::probe_server() {
+  if (folders_.empty()) {
+    next_probe_.reset();
+    return;
+  }
+  const Folder& first = folders_.front();
+  auto answered = engine_.cloud.probe(first.remote_path);
+  if (!answered && answered.error().is_server_fault()) {
+    next_probe_ = now() + kProbeInterval;
+    observer_({EngineEvent::Failed{answered.error().user_message(), FailureKind::Network, first.id,
+                                   kProbeInterval}});
+    return;
+  }
+  kServiceLog.info("Nimbrale répond de nouveau");
+  next_probe_.reset();
+  for (const Folder& folder : folders_) schedule_.wake(folder.id);
 }
 
 // Until a pass has gone through the whole folder, its first copy is not over: a check would have

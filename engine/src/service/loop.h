@@ -43,6 +43,7 @@ class EngineLoop {
   Next run_folder(FolderId id, std::uint64_t restores, bool timer_due);
   EngineResult<EngineEvent> run_pass(const Folder& folder, std::uint64_t restores, bool timer_due);
   Next back_off(FolderId id, const EngineError& error);
+  void probe_server();
   [[nodiscard]] bool verify_due(const Folder& folder) const;
   [[nodiscard]] Clock::Instant now() const { return engine_.clock.monotonic(); }
 
@@ -54,6 +55,7 @@ class EngineLoop {
   Schedule schedule_;
   std::vector<Folder> folders_;
   std::optional<Clock::Instant> last_reload_;
+  std::optional<Clock::Instant> next_probe_;  ///< While the server is out of reach.
   bool was_busy_ = true;
 };
 

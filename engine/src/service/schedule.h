@@ -39,11 +39,16 @@ class Schedule {
   /// Keeps the folder's timed pass from coming before `instant`.
   void postpone(FolderId folder, Instant instant);
 
+  /// As the server asks: no pass of the folder before `instant`, and its timed pass then, without
+  /// counting a failure. `wake` lets go of it.
+  void hold_until(FolderId folder, Instant instant);
+
  private:
   struct Slot {
     Instant next_due = Instant::min();
     std::optional<Instant> first_event;  ///< Of those that no pass has seen.
     std::optional<Instant> last_event;
+    std::optional<Instant> held_until;
     std::size_t failures = 0;
   };
 

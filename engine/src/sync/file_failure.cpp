@@ -32,4 +32,14 @@ std::string unproven_text(const EngineError& error) {
       error.user_message());
 }
 
+std::string unlisted_text(const EngineError& error) {
+  const auto* http = error.as<EngineError::Http>();
+  const std::string reason =
+      http != nullptr ? fmt::format("code {}", http->status) : std::string("connexion coupée");
+  return fmt::format(
+      "Nimbrale n'a pas pu lire ce dossier ({}) : rien n'y est supprimé, nouvel essai au prochain "
+      "passage",
+      reason);
+}
+
 }  // namespace nimbrale

@@ -15,4 +15,7 @@ namespace nimbrale {
 /// What the user reads of a copy that the server did not re-hash, and that so stays to be proved.
 [[nodiscard]] std::string unproven_text(const EngineError& error);
 
+/// What the user reads of a folder that the server failed to list.
+[[nodiscard]] std::string unlisted_text(const EngineError& error);
+
 }  // namespace nimbrale

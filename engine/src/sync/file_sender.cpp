@@ -36,6 +36,14 @@ std::string new_upload_id() {
   return "nbrl-" + hex_lower(uuid);
 }
 
+// The server refused the upload outright, or it was given up before its body was whole: no copy
+// of it can be on the server.
+bool left_nothing(const EngineError& error) {
+  const auto* http = error.as<EngineError::Http>();
+  return error.is<EngineError::Cancelled>() ||
+         (http != nullptr && http->status >= 400 && http->status < 500);
+}
+
 bool not_found(const EngineError& error) {
   const auto* io = error.as<EngineError::Io>();
   return io != nullptr && io->source.kind == platform::SystemError::Kind::NotFound;
@@ -68,34 +76,78 @@ EngineResult<FileSender::Outcome> FileSender::send_present(const ChangedFile& fi
   entry.mtime_ns = item.state.mtime_ns;
   entry.sha256 = source.sha256;
 
-  Outcome outcome = Outcome::Uploaded;
-  if (file.known && file.known->sha256 == source.sha256 &&
-      file.known->mtime_ns != Entry::kInDoubt) {
+  if (file.known && file.known->sha256 == source.sha256) {
     entry.fileid = file.known->fileid;
-    entry.verified_at = file.known->verified_at;
-    // Finding the same content on the disk says nothing of the copy on the server.
-    TRY(pass_.record(&Index::renew_entry, item.rel, entry));
-    return Outcome::Unchanged;
-  }
-  if (remote_match(remote, source)) {
-    outcome = Outcome::Adopted;
-    entry.fileid = remote->fileid;
-  } else {
-    // From here on the old entry no longer tells what the server holds. Should this attempt fail
-    // and the file get its former content back, it must not pass for already sent.
-    if (file.known) TRY(pass_.record(&Index::set_in_doubt, item.rel));
-    entry.fileid = listed_fileid(TRY(upload(item, source)));
-    TRY(files_.check_unchanged(item));
-    if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
-    auto proved = verify(item, source);
-    if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
-        !proved.error().is<EngineError::Cancelled>()) {
-      return record_unproven(item, std::move(entry), proved.error());
+    if (file.known->mtime_ns != Entry::kInDoubt) {
+      entry.verified_at = file.known->verified_at;
+      // Finding the same content on the disk says nothing of the copy on the server.
+      TRY(pass_.record(&Index::renew_entry, item.rel, entry));
+      return Outcome::Unchanged;
     }
-    entry.verified_at = TRY(std::move(proved));
+    if (TRY(take_up(item, entry, nullptr))) return Outcome::Adopted;
   }
+  // What the server held already is proved as an upload is: a listed checksum is only what some
+  // client once said of the content.
+  if (remote_match(remote, source)) {
+    entry.fileid = remote->fileid;
+    if (TRY(take_up(item, entry, remote))) return Outcome::Adopted;
+  }
+  return send_copy(file, source, std::move(entry));
+}
+
+EngineResult<FileSender::Outcome> FileSender::send_copy(const ChangedFile& file,
+                                                        const UploadSource& source, Entry entry) {
+  const ScannedItem& item = *file.item;
+  // From here on the index must not tell what the server holds: a crash before the record would
+  // leave a copy that no later pass knows of, and so never deletes. Should this attempt fail and
+  // the file get its former content back, it must not pass for already sent either.
+  if (file.known) entry.fileid = file.known->fileid;
+  TRY(pass_.record(&Index::expect_copy, item.rel, entry));
+  auto uploaded = upload(item, source);
+  if (!uploaded && !file.known && left_nothing(uploaded.error())) {
+    TRY(pass_.record(&Index::remove_entry, item.rel));
+  }
+  entry.fileid = listed_fileid(TRY(std::move(uploaded)));
+  TRY(files_.check_unchanged(item));
+  if (free_space_) *free_space_ -= std::min(source.size, *free_space_);
+  auto proved = verify(item, source);
+  if (!proved && !proved.error().is<EngineError::ChecksumMismatch>() &&
+      !proved.error().is<EngineError::Cancelled>()) {
+    return record_unproven(item, std::move(entry), proved.error());
+  }
+  entry.verified_at = TRY(std::move(proved));
   TRY(pass_.record(&Index::put_entry, item.rel, entry));
-  return outcome;
+  return Outcome::Uploaded;
+}
+
+// A copy that the server holds already, such as one sent before a crash cut its record short, is
+// whole if the server's own hash of it is that of the file. One that `listed` shows with the
+// file's content and that the server will not re-hash is kept unproven, as after an upload.
+EngineResult<bool> FileSender::take_up(const ScannedItem& item, Entry& entry,
+                                       const DavEntry* listed) {
+  if (!pass_.engine.verify_after_upload) return false;
+  DavClient& cloud = pass_.engine.cloud;
+  const std::string remote_path = pass_.remote_path(item.rel);
+  pass_.report(Activity::Verify, item.rel);
+  auto checksum = cloud.server_checksum(remote_path);
+  if (!checksum) {
+    const auto* http = checksum.error().as<EngineError::Http>();
+    if (http != nullptr && http->status == 404) return false;
+    if (ends_the_pass(pass_, checksum.error())) return fail(std::move(checksum.error()));
+    if (listed == nullptr) return false;
+    TRY(record_unproven(item, entry, checksum.error()));
+    return true;
+  }
+  if (*checksum != entry.sha256) return false;
+  if (!entry.fileid) {
+    const auto found = TRY(cloud.propfind(cloud.file_url(remote_path), Depth::Item));
+    if (found && !found->empty() && !found->front().fileid.empty()) {
+      entry.fileid = found->front().fileid;
+    }
+  }
+  entry.verified_at = pass_.engine.clock.now_unix_secs();
+  TRY(pass_.record(&Index::put_entry, item.rel, entry));
+  return true;
 }
 
 EngineResult<UploadSource> FileSender::hash(const ScannedItem& item) {

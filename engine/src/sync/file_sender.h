@@ -32,6 +32,8 @@ class FileSender {
 
  private:
   EngineResult<Outcome> send_present(const ChangedFile& file, const DavEntry* remote);
+  EngineResult<Outcome> send_copy(const ChangedFile& file, const UploadSource& source, Entry entry);
+  EngineResult<bool> take_up(const ScannedItem& item, Entry& entry, const DavEntry* listed);
   EngineResult<UploadSource> hash(const ScannedItem& item);
   EngineResult<UploadResult> upload(const ScannedItem& item, const UploadSource& source);
   EngineResult<UploadResult> upload_in_chunks(const ScannedItem& item, const UploadSource& source);

@@ -16,6 +16,7 @@ struct PassReport {
   Remarks errors;
   Remarks unverified;  ///< Copies that the server could not re-hash: still to be proved.
   Remarks skipped;
+  Remarks unlisted;  ///< Folders that the server failed to list: nothing below them was checked.
   std::uint64_t uploaded = 0;
   std::uint64_t uploaded_bytes = 0;
   std::uint64_t deleted = 0;  ///< A directory counts once, whatever it held.

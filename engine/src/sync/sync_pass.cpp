@@ -26,7 +26,7 @@ constexpr std::int64_t kProofIntervalSecs = 600;
 class SyncPass {
  public:
   SyncPass(const PassContext& pass, std::optional<DeletionAnswer> answer,
-           std::optional<RemoteTree> listing)
+           std::optional<RemoteSurvey> listing)
       : pass_(pass), engine_(pass.engine), answer_(answer), listing_(std::move(listing)) {}
 
   EngineResult<PassReport> run() {
@@ -50,7 +50,8 @@ class SyncPass {
 
     if (holding()) {
       report_.state = FolderState::ConfirmDeletions;
-    } else if (!report_.errors.empty() || !report_.unverified.empty() || report_.unrestored > 0) {
+    } else if (!report_.errors.empty() || !report_.unverified.empty() ||
+               !report_.unlisted.empty() || report_.unrestored > 0) {
       report_.state = FolderState::Partial;
     }
     if (holding() || confirmed_ || (was_holding_ && !changes_.has_unseen_files)) {
@@ -152,7 +153,7 @@ class SyncPass {
   // With an empty index the server may hold anything, such as the copy made before a reinstall.
   EngineResult<void> look_at_server() {
     if (!listing_ && changes_.index_is_empty) {
-      listing_ = TRY(engine_.cloud.list_remote_tree(pass_.folder.remote_path, pass_.stop));
+      listing_ = TRY(engine_.cloud.survey_remote_tree(pass_.folder.remote_path, pass_.stop));
     }
     const auto note_other_type = [&](const ScannedItem& item) {
       const DavEntry* remote = listed(item.rel);
@@ -167,8 +168,8 @@ class SyncPass {
 
   [[nodiscard]] const DavEntry* listed(std::string_view rel) const {
     if (!listing_) return nullptr;
-    const auto found = listing_->find(rel);
-    return found == listing_->end() ? nullptr : &found->second;
+    const auto found = listing_->tree.find(rel);
+    return found == listing_->tree.end() ? nullptr : &found->second;
   }
 
   // Sending it would take the place of a copy that is all the user has until it is restored.
@@ -230,19 +231,23 @@ class SyncPass {
     return pass_.record(&Index::put_entry, rel, entry);
   }
 
-  // After the directories, since recording one clears its error.
+  // After the directories, since recording one clears its error. What the server could not list
+  // is that folder's trouble: it is tried again at the next pass, and the rest goes on.
   EngineResult<void> record_unreadable_items() {
     for (const auto& [rel, error] : scan_.unreadable) TRY(record_file_error(rel, error));
+    if (!listing_) return {};
+    for (const auto& [rel, error] : listing_->unreadable) {
+      kLog.warn("{} : {}", rel, error.text());
+      report_.unlisted.emplace_back(rel, unlisted_text(error));
+      TRY(pass_.record(&Index::record_file_error, rel, report_.unlisted.back().second));
+    }
     return {};
   }
 
   EngineResult<void> send_changed_files(FileSender& sender) {
     report_.unchanged = changes_.unchanged_files;
     for (const ChangedFile& file : changes_.files) pending_.insert(file.item->rel);
-    for (const ChangedFile& file : changes_.files) {
-      TRY(send_file(sender, file));
-      TRY(take_lost_folders());
-    }
+    for (const ChangedFile& file : changes_.files) TRY(send_in_turn(sender, file));
     return send_lost_files(sender);
   }
 
@@ -250,10 +255,16 @@ class SyncPass {
     while (!lost_files_.empty()) {
       const ChangedFile file = std::move(lost_files_.front());
       lost_files_.pop_front();
-      TRY(send_file(sender, file));
-      TRY(take_lost_folders());
+      TRY(send_in_turn(sender, file));
     }
     return {};
+  }
+
+  // The file itself went up after its folder was made again, and needs no second copy.
+  EngineResult<void> send_in_turn(FileSender& sender, const ChangedFile& file) {
+    TRY(send_file(sender, file));
+    sent_.insert(file.item->rel);
+    return take_lost_folders(file.item->rel);
   }
 
   // A copy that the server did not re-hash is asked about again in the passes that follow, a few
@@ -275,19 +286,21 @@ class SyncPass {
       if (known == entries.end()) continue;
       TRY(pass_.checkpoint());
       if (TRY(sender.prove(rel, known->second))) continue;
-      TRY(send_again(rel, known->second));
+      TRY(send_again(rel));
     }
     return send_lost_files(sender);
   }
 
-  // In doubt meanwhile, so that a pass cut short leaves it to the next one.
-  EngineResult<void> send_again(const std::string& rel, const Entry& entry) {
+  // In doubt meanwhile, so that a pass cut short leaves it to the next one. A file that this pass
+  // has sent already goes again: its copy may be what the server has lost.
+  EngineResult<void> send_again(const std::string& rel) {
     const ScannedItem* item = scanned(rel);
-    if (item == nullptr || !pending_.insert(rel).second) return {};
+    if (item == nullptr || (pending_.contains(rel) && !sent_.contains(rel))) return {};
+    pending_.insert(rel);
+    sent_.erase(rel);
     TRY(pass_.record(&Index::set_in_doubt, rel));
-    auto known = std::make_unique<Entry>(entry);
-    known->mtime_ns = Entry::kInDoubt;
-    lost_files_.push_back({item, std::move(known)});
+    // Sent as a new file: the server is known not to hold this content.
+    lost_files_.push_back({item, nullptr});
     return {};
   }
 
@@ -307,30 +320,32 @@ class SyncPass {
 
   // A folder that the server held has gone from it, with all that was sent below it: what the
   // index holds there is sent again in this pass, though nothing changed it on the disk.
-  EngineResult<void> take_lost_folders() {
+  // `just_sent`: a file that went up after the folder was made again.
+  EngineResult<void> take_lost_folders(std::string_view just_sent = {}) {
     const std::string_view root = trim(pass_.folder.remote_path, "/");
     for (const std::string& remote : engine_.cloud.take_remade_dirs()) {
       if (rel_is_within(root, remote)) {
-        TRY(send_again_below(""));
+        TRY(send_again_below("", just_sent));
       } else if (rel_is_within(remote, root)) {
-        TRY(send_again_below(std::string_view(remote).substr(root.size() + 1)));
+        TRY(send_again_below(std::string_view(remote).substr(root.size() + 1), just_sent));
       }
     }
     return {};
   }
 
-  EngineResult<void> send_again_below(std::string_view lost) {
+  EngineResult<void> send_again_below(std::string_view lost, std::string_view just_sent) {
     kLog.info("dossier {} : « {} » a disparu de Nimbrale, son contenu est renvoyé", pass_.folder.id,
               lost);
     const auto entries = TRY(engine_.index.entries(pass_.folder.id));
     for (const auto& [rel, entry] : entries) {
       if (!rel_is_within(rel, lost) || rel_is_within_any(rel, blocked_)) continue;
+      if (rel == just_sent) continue;
       const ScannedItem* item = scanned(rel);
       if (item == nullptr || item->state.is_dir != entry.is_dir) continue;
       if (entry.is_dir) {
         TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
       } else {
-        TRY(send_again(rel, entry));
+        TRY(send_again(rel));
       }
     }
     return {};
@@ -380,16 +395,32 @@ class SyncPass {
         continue;
       }
       pass_.report(Activity::Delete, rel);
-      TRY(engine_.cloud.delete_item(pass_.remote_path(rel)));
+      auto deleted = engine_.cloud.delete_item(pass_.remote_path(rel));
+      if (!deleted) {
+        TRY(keep_undeleted(rel, deleted.error()));
+        continue;
+      }
       TRY(pass_.record(&Index::remove_entry, rel));
       ++report_.deleted;
     }
     return {};
   }
 
+  // One item that the server will not delete, while it answers the rest, stays recorded and is
+  // deleted at a later pass; nothing new is sent in its place meanwhile.
+  EngineResult<void> keep_undeleted(const std::string& rel, const EngineError& error) {
+    if (ends_the_pass(pass_, error)) return fail(error);
+    blocked_.insert(rel);
+    kLog.warn("{} : {}", rel, error.text());
+    report_.errors.emplace_back(
+        rel, fmt::format("pas encore supprimé de Nimbrale — {}", error.user_message()));
+    return pass_.record(&Index::record_file_error, rel, report_.errors.back().second);
+  }
+
   EngineResult<void> forget_stale_records() {
     RelSet failing = scan_.kept;
     for (const auto& error : report_.errors) failing.insert(error.first);
+    for (const auto& folder : report_.unlisted) failing.insert(folder.first);
     // A copy that the server could not re-hash is in doubt until a check proves it.
     const auto unverified = TRY(engine_.index.check_errors(pass_.folder.id));
     for (const FileError& error : unverified) {
@@ -434,7 +465,7 @@ class SyncPass {
   std::optional<std::int64_t> answered_;  ///< The revision to record as confirmed.
   bool was_holding_ = false;
   std::optional<std::int64_t> held_count_;
-  std::optional<RemoteTree> listing_;
+  std::optional<RemoteSurvey> listing_;
   LocalScan scan_;
   Changes changes_;
   Unrestored unrestored_;
@@ -442,6 +473,7 @@ class SyncPass {
   /// Unchanged on the disk, and lost on the server with a folder, or found other than recorded.
   std::deque<ChangedFile> lost_files_;
   RelSet pending_;  ///< The files that this pass sends.
+  RelSet sent_;     ///< Those of them that it has sent, or tried to.
   std::optional<EngineError> refused_directory_;
   PassReport report_;
 };
@@ -449,6 +481,10 @@ class SyncPass {
 std::optional<std::string> message_of(const PassReport& report) {
   switch (report.state) {
     case FolderState::Partial:
+      if (!report.unlisted.empty()) {
+        return fmt::format("« {} » : {}", report.unlisted.front().first,
+                           report.unlisted.front().second);
+      }
       if (report.errors.empty() && report.unrestored > 0) {
         return fmt::format("{} fichier(s) à restaurer : leur copie reste sur Nimbrale",
                            report.unrestored);
@@ -474,16 +510,22 @@ std::optional<std::string> message_of(const PassReport& report) {
 }  // namespace
 
 EngineResult<PassReport> sync_pass(const PassContext& pass, std::optional<DeletionAnswer> confirmed,
-                                   std::optional<RemoteTree> listing) {
+                                   std::optional<RemoteSurvey> listing) {
   SyncPass sync(pass, confirmed, std::move(listing));
   auto report = sync.run();
   if (!report) return fail(record_failure(pass, report.error()));
   TRY(pass.record(&Index::finish_pass, report->state, message_of(*report), sync.held_count()));
+  // The first whole copy is a complete check of itself: each of its files was proved as it went
+  // up or was found. The daily check comes a day later, not at the next pass.
+  if (report->state == FolderState::Ok && !pass.folder.last_verify_at) {
+    TRY(pass.record(&Index::set_folder_verified));
+  }
   return report;
 }
 
 EngineError record_failure(const PassContext& pass, const EngineError& error) {
-  if (error.is<EngineError::Cancelled>()) return error;
+  // Waiting as the server asks ends the pass without failing the folder.
+  if (error.is<EngineError::Cancelled>() || error.asked_wait()) return error;
   const FolderState state =
       error.is<EngineError::SpaceFull>() ? FolderState::QuotaExceeded : FolderState::Error;
   const auto recorded = pass.record(&Index::finish_pass, state, error.user_message(), std::nullopt);

@@ -38,9 +38,11 @@ class VerifyPass {
     }
     // No sync pass follows such a failure, so the folder's last state can no longer be vouched for.
     if (auto checked = check_copy(); !checked) return fail(record_failure(pass_, checked.error()));
+    const bool read_all = listing_.unreadable.empty();
     report_.sync = TRY(sync_pass(pass_, std::nullopt, std::move(listing_)));
     if (failed_check_) return fail(*failed_check_);
-    if (report_.sync.state != FolderState::RootMissing) {
+    // A folder that the server could not list is checked at the next timed pass.
+    if (report_.sync.state != FolderState::RootMissing && read_all) {
       TRY(pass_.record(&Index::set_folder_verified));
     }
     return std::move(report_);
@@ -66,9 +68,9 @@ class VerifyPass {
   }
 
   EngineResult<void> list_server() {
-    auto tree = TRY(cloud_.list_remote_tree(pass_.folder.remote_path, pass_.stop));
-    if (tree) {
-      listing_ = std::move(*tree);
+    auto survey = TRY(cloud_.survey_remote_tree(pass_.folder.remote_path, pass_.stop));
+    if (survey) {
+      listing_ = std::move(*survey);
     } else {
       cloud_.forget_dir(pass_.folder.remote_path);
     }
@@ -81,10 +83,11 @@ class VerifyPass {
     RelSet forgotten_dirs;
     for (const auto& indexed : entries) {
       const auto& [rel, entry] = indexed;
-      if (rel_is_within_any(rel, forgotten_dirs)) continue;
+      if (rel_is_within_any(rel, forgotten_dirs) || is_below_unreadable(rel)) continue;
       ++report_.compared;
-      const auto found = listing_.find(rel);
-      const auto wrong = discrepancy(entry, found == listing_.end() ? nullptr : &found->second);
+      const auto found = listing_.tree.find(rel);
+      const auto wrong =
+          discrepancy(entry, found == listing_.tree.end() ? nullptr : &found->second);
       if (!wrong) {
         if (!entry.is_dir) candidates.push_back(&indexed);
         continue;
@@ -96,6 +99,14 @@ class VerifyPass {
       }
     }
     return candidates;
+  }
+
+  // Unseen, not missing: what lies there stays as it is recorded.
+  [[nodiscard]] bool is_below_unreadable(std::string_view rel) const {
+    for (const auto& [folder, error] : listing_.unreadable) {
+      if (rel != folder && rel_is_within(rel, folder)) return true;
+    }
+    return false;
   }
 
   EngineResult<void> check_contents(Candidates candidates) {
@@ -126,7 +137,7 @@ class VerifyPass {
     if (actual == entry.sha256) return pass_.record(&Index::set_verified, rel);
 
     // The listed checksum has just proved false: the sync pass must not adopt the file on its word.
-    listing_.erase(rel);
+    listing_.tree.erase(rel);
     return forget(rel, "empreinte différente sur Nimbrale");
   }
 
@@ -144,7 +155,7 @@ class VerifyPass {
   const PassContext& pass_;
   DavClient& cloud_;
   std::uint64_t budget_;
-  RemoteTree listing_;
+  RemoteSurvey listing_;
   std::optional<EngineError> failed_check_;
   VerifyReport report_;
 };

@@ -89,8 +89,8 @@ TEST(EngineErrorKind, TellsWhatEndsAPassFromWhatConcernsOneFile) {
       {E::Cancelled{}, FailureKind::Other, true},
       {http(499), FailureKind::Other, false},
       // A server that asks to wait is there, but the next file would fare no better.
-      {E::Http{.status = 429, .retry_after = std::chrono::seconds(1)}, FailureKind::Other, true},
-      {E::Http{.status = 503, .retry_after = std::chrono::seconds(1)}, FailureKind::Other, true},
+      {E::Http{.status = 429, .retry_after = std::chrono::seconds(1)}, FailureKind::Wait, true},
+      {E::Http{.status = 503, .retry_after = std::chrono::seconds(1)}, FailureKind::Wait, true},
       {io(IoKind::InUse, 32), FailureKind::Other, false},
       {E::BadResponse{}, FailureKind::Other, false},
       {E::ChangedDuringUpload{}, FailureKind::Other, false},

@@ -60,6 +60,26 @@ TEST_F(Listings, TellAMissingRootFromAVanishedFolderAndFromAFailure) {
             "PROPFIND " + client.file_url("r/sub") + " : réponse 403");
 }
 
+TEST_F(Listings, SurveyLeavesOutASubFolderThatFailsOnlyWhileTheRootAnswers) {
+  remote.put("r/a/f", "");
+  remote.put("r/b/g", "");
+  answer({"PROPFIND", "r/a"}, 500);
+
+  const RemoteSurvey survey = must(client.survey_remote_tree("r", {})).value();
+
+  EXPECT_THAT(survey.tree, ElementsAre(Key("a"), Key("b"), Key("b/g")));
+  EXPECT_THAT(survey.unreadable, ElementsAre(Key("a")));
+  EXPECT_EQ(must_fail(client.list_remote_tree("r", {})).as<EngineError::Http>()->status, 500);
+
+  server.clear_faults();
+  server.inject({"PROPFIND"}, Fault::status(503).skipping(1));
+  EXPECT_EQ(must_fail(client.survey_remote_tree("r", {})).as<EngineError::Http>()->status, 503);
+  // A refusal is no fault of the server's.
+  server.clear_faults();
+  answer({"PROPFIND", "r/a"}, 403);
+  EXPECT_EQ(must_fail(client.survey_remote_tree("r", {})).as<EngineError::Http>()->status, 403);
+}
+
 TEST_F(Listings, StopBeforeTheNextFolder) {
   remote.put("r/sub/a", "");
   std::stop_source stop;

@@ -68,11 +68,16 @@ class Loop : public ProtectedFolder {
   Outcomes outcomes_;
 };
 
-TEST_F(Loop, SyncsEveryHourAndVerifiesEveryDayOnceTheFirstCopyIsWhole) {
+// Each file of the first whole copy was proved as it went up: the first check is a day later.
+TEST_F(Loop, SyncsEveryHourAndVerifiesADayAfterTheFirstWholeCopy) {
+  write("f", "x");
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
   EXPECT_THAT(tick_after(3598s), IsEmpty());
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(22h), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
   EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
   EXPECT_THAT(tick_after(23h), ElementsAre("verify 1"));
 }
@@ -97,7 +102,7 @@ TEST_F(Loop, TakesUpACutFirstCopyWithoutCheckingWhatItSent) {
   }
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
   EXPECT_EQ(on_server(), on_disk());
-  EXPECT_THAT(tick_after(1h), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1h), ElementsAre("sync 1"));
 }
 
 TEST_F(Loop, AVerifyRecordedWhileTheDateWasAheadLeavesTheNextOneDueOnceTheDateIsBack) {
@@ -114,11 +119,11 @@ TEST_F(Loop, RunsANewFolderAsSoonAsItIsWoken) {
   tick_after(0s);
   add_second_folder();
   control.wake();
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "sync 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
 }
 
-TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
-  server.inject({}, Fault::status(500));
+TEST_F(Loop, BacksOffFurtherAtEachFailureThatIsNoOutageUntilWoken) {
+  server.inject({"PROPFIND"}, Fault::status(403));
   std::chrono::seconds wait = 0s;
   for (const auto delay : {60s, 300s, 900s, 1800s, 3600s, 3600s}) {
     EXPECT_THAT(tick_after(wait), ElementsAre(fmt::format("failed 1 for {}", delay.count())));
@@ -129,14 +134,37 @@ TEST_F(Loop, BacksOffFurtherAtEachFailureUntilWoken) {
   EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
 }
 
+// Ten minutes of 503 to every request: a single question a minute, and the pass within a minute
+// of the server's return, as the page says.
+TEST_F(Loop, AsksAServerOutOfReachOnceAMinuteAndSendsWithinAMinuteOfItsReturn) {
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
+  const auto outage = server.inject({}, Fault::status(503));
+  write("f", "x");
+  control.wake();
+  EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
+  for (int minute = 1; minute < 10; ++minute) {
+    server.clear_requests();
+    EXPECT_THAT(tick_after(30s), IsEmpty());
+    EXPECT_THAT(tick_after(30s), ElementsAre("failed 1 for 60"));
+    EXPECT_EQ(requests(), 1U);
+  }
+  outage.clear();
+  EXPECT_THAT(tick_after(30s), IsEmpty());
+  EXPECT_THAT(tick_after(30s), Contains("sync 1"));
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
   add_second_folder();
   server.inject({"PROPFIND", "Docs"}, Fault::status(500).times(3));
   EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
   EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
 
-  server.inject({"PROPFIND", "Docs"}, Fault::status(403).once());
-  EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 300", "sync 2"));
+  // The question that tells the server back is answered; the pass that follows is refused.
+  server.inject({"PROPFIND", "Docs"}, Fault::status(403).skipping(1).once());
+  EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 60", "sync 2"));
 }
 
 // Every upload answered so: the pass ends at the first, and the folder backs off as asked.
@@ -160,8 +188,9 @@ TEST_F(Loop, LeavesAServerThatAsksToWaitAloneForAsLongAsItAsks) {
     EXPECT_THAT(tick_after(0s), ElementsAre(fmt::format("failed 1 for {}", delay)));
     EXPECT_THAT(tick_after(std::chrono::seconds(delay) - 1s), ElementsAre("idle"));
     EXPECT_EQ(server.requests({"PUT"}).size(), 1U);
-    EXPECT_EQ(folder().last_error,
-              "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard");
+    // Waiting as asked is no failure of the folder's.
+    EXPECT_EQ(folder().state, FolderState::New);
+    EXPECT_EQ(folder().last_error, std::nullopt);
     EXPECT_THAT(file_errors(), IsEmpty());
   }
 }
@@ -181,10 +210,27 @@ TEST_F(Loop, LeavesAServerThatAsksToWaitWithoutSayingHowLongAloneForAMinute) {
     EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
     EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
     EXPECT_EQ(server.requests({"PUT"}).size(), 1U);
-    EXPECT_EQ(folder().last_error,
-              "Nimbrale a demandé d'attendre avant de poursuivre, nouvel essai plus tard");
+    // Waiting as asked is no failure of the folder's.
+    EXPECT_EQ(folder().state, FolderState::New);
+    EXPECT_EQ(folder().last_error, std::nullopt);
     EXPECT_THAT(file_errors(), IsEmpty());
   }
+}
+
+// Each limit of a storm is waited out as asked, and no longer: the wait does not grow as a
+// back-off does.
+TEST_F(Loop, SendsAsSoonAsAStormOfRateLimitsIsOver) {
+  write_many("f", 3);
+  const auto storm = server.inject({}, Fault::answer(429, "", {{"Retry-After", "60"}}));
+  EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
+  for (int minute = 1; minute < 10; ++minute) {
+    EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
+    EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 60"));
+  }
+  storm.clear();
+  EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
+  EXPECT_EQ(on_server(), on_disk());
 }
 
 TEST_F(Loop, SpendsAConfirmationOnOneSyncPass) {
@@ -217,7 +263,7 @@ TEST_F(Loop, RunsNoPassOfAFolderBeingRestoredIntoUntilTheRestoreEnds) {
   control.begin_restore(id);
   EXPECT_THAT(tick_after(0s), ElementsAre("sync 2"));
   control.wake();
-  EXPECT_THAT(tick_after(2h), ElementsAre("verify 2"));
+  EXPECT_THAT(tick_after(2h), ElementsAre("sync 2"));
   EXPECT_EQ(folder().state, FolderState::New);
 
   control.end_restore(id);
@@ -240,7 +286,7 @@ TEST_F(Loop, DeletesNothingOnceARestoreBeginsAndGoesOnWithTheOtherFolders) {
   EXPECT_THAT(tick_after(1s), ElementsAre("idle"));
 
   control.end_restore(id);
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
   EXPECT_EQ(on_server(), on_disk());
 }
 
@@ -254,7 +300,7 @@ TEST_F(Loop, TakesAFileGoneBeforeItsSendingForAChangeThatMustSettle) {
   server.inject({"PUT", "Docs/a"},
                 Fault::hook([&](const auto&) { remove("b"); }).after_handling().once());
   control.wake();
-  EXPECT_THAT(tick_after(1s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(1s), ElementsAre("sync 1"));
   const Clock::Instant gone = clock.monotonic();
 
   for (int tick = 0; tick < 9; ++tick) {
@@ -299,7 +345,7 @@ TEST_P(RestoreDuringAPass, LeavesTheRestoredFileOnTheServer) {
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_EQ(folder().last_run_at, docs.last_run_at);
 
-  EXPECT_THAT(tick_after(0s), ElementsAre("verify 1", "verify 2"));
+  EXPECT_THAT(tick_after(0s), ElementsAre("sync 1", "sync 2"));
   EXPECT_EQ(on_server(), on_disk());
   EXPECT_EQ(requests("DELETE"), 0U);
   EXPECT_THAT(server.requests({"PUT", "Docs/f0"}), IsEmpty());
@@ -322,7 +368,7 @@ TEST_F(Loop, FollowsTheDiskAlsoAfterTheRootWentAndCameBack) {
               Contains(testing::StartsWith("WARN nimbrale_sync::service: surveillance de ")));
 
   write("retour", "x");
-  EXPECT_THAT(tick_after(11s), ElementsAre("verify 1"));
+  EXPECT_THAT(tick_after(11s), ElementsAre("sync 1"));
   write("après", "x");
   EXPECT_TRUE(ticks_until([&] { return cloud.exists(remote("après")); }));
 }

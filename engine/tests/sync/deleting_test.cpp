@@ -5,7 +5,10 @@
 namespace nimbrale {
 namespace {
 
+using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Pair;
 
 class Deleting : public ProtectedFolder {
  protected:
@@ -67,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Deleting, Guard,
 TEST_F(Deleting, TakesAMissingRootForNoDeletion) {
   write("f", "x");
   sync();
+  const std::optional<std::int64_t> checked = folder().last_verify_at;
+  clock.advance(std::chrono::hours(25));
   disk.rename("Docs", "Débranché");
 
   EXPECT_EQ(verify().sync.state, FolderState::RootMissing);
@@ -74,7 +79,7 @@ TEST_F(Deleting, TakesAMissingRootForNoDeletion) {
   EXPECT_EQ(requests(), 0U);
   EXPECT_EQ(folder().last_error,
             "dossier introuvable sur ce PC : rien n'est supprimé sur Nimbrale");
-  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+  EXPECT_EQ(folder().last_verify_at, checked);
 }
 
 TEST_F(Deleting, HoldsAnEmptiedFolderHoweverSmallUntilConfirmed) {
@@ -252,21 +257,55 @@ TEST_F(Deleting, HonoursAHoldThatCameAfterThePassBegan) {
 }
 
 TEST_F(Deleting, LeavesToTheNextPassWhatWasRefusedOrStopped) {
-  write_many("f", 3);
+  engine.mass_delete_min = 4;
+  write_many("f", 4);
   sync();
   remove("f0");
   remove("f1");
-  server.inject({"DELETE"}, devserver::Fault::status(423).once());
-  must_fail(try_sync());
-  EXPECT_EQ(folder().state, FolderState::Error);
+  server.inject({"DELETE", "f0"}, devserver::Fault::status(423).once());
+  EXPECT_EQ(sync().state, FolderState::Partial);
+  EXPECT_THAT(on_server(), ElementsAre(testing::Key("f0"), testing::Key("f2"), testing::Key("f3")));
 
+  remove("f2");
   server.inject({"DELETE"}, devserver::Fault::hook([&](const auto&) { stop.request_stop(); }));
   EXPECT_TRUE(must_fail(try_sync()).is<EngineError::Cancelled>());
-  EXPECT_THAT(on_server(), testing::ElementsAre(testing::Key("f1"), testing::Key("f2")));
+  EXPECT_THAT(on_server(), ElementsAre(testing::Key("f2"), testing::Key("f3")));
 
   stop = std::stop_source();
   sync();
   EXPECT_EQ(on_server(), on_disk());
+}
+
+// A file that the server cannot delete, at every try, while it answers all else.
+TEST_F(Deleting, MakesADeletionThatTheServerFailsThatFilesOwnError) {
+  for (const int status : {500, 423}) {
+    SCOPED_TRACE(status);
+    write("d/f4.txt", "x");
+    write("autre.txt", "avant");
+    write("sans/bloqué", "x");
+    sync();
+    remove("d/f4.txt");
+    remove("sans");
+    write("sans", "maintenant un fichier");
+    write("autre.txt", "après");
+    const auto failing = server.inject({"DELETE", "f4"}, devserver::Fault::status(status));
+    server.inject({"DELETE", "Docs/sans"}, devserver::Fault::status(status));
+
+    for (int pass = 0; pass < 2; ++pass) {
+      const PassReport report = sync();
+      EXPECT_EQ(report.state, FolderState::Partial);
+      EXPECT_THAT(report.errors,
+                  ElementsAre(Pair("sans", HasSubstr("pas encore supprimé de Nimbrale")),
+                              Pair("d/f4.txt", HasSubstr("pas encore supprimé de Nimbrale"))));
+    }
+    EXPECT_EQ(cloud.read(remote("autre.txt")), "après");
+    EXPECT_TRUE(cloud.exists(remote("d/f4.txt")));
+
+    server.clear_faults();
+    EXPECT_EQ(sync().state, FolderState::Ok);
+    EXPECT_EQ(on_server(), on_disk());
+    remove("sans");
+  }
 }
 
 TEST_F(Deleting, FollowsAChangeOfLetterCase) {

@@ -76,8 +76,11 @@ TEST_F(Sending, NoticesAnEditThatKeepsTheTimeOrTurnsItBack) {
   EXPECT_EQ(on_server(), on_disk());
 }
 
+// What is adopted is proved as an upload is, so that the first whole copy needs no check of its
+// own until the next day.
 TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
-  for (const char* rel : {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f"}) {
+  for (const char* rel :
+       {"d/pareil", "autre", "sans empreinte", "fichier", "dossier/f", "abîmé sur place"}) {
     write(rel, "local");
   }
   cloud.put(remote("d/pareil"), "local");
@@ -85,12 +88,29 @@ TEST_F(Sending, FirstPassAdoptsWhatIsRightAndReplacesTheRest) {
   cloud.put(remote("sans empreinte"), "local", {.with_checksum = false});
   cloud.put(remote("fichier/dedans"), "x");
   cloud.put(remote("dossier"), "x");
+  cloud.put(remote("abîmé sur place"), "local");
+  cloud.corrupt(remote("abîmé sur place"));
 
   const PassReport report = sync();
 
   EXPECT_EQ(report.adopted, 1U);
-  EXPECT_EQ(report.uploaded, 4U);
+  EXPECT_EQ(report.uploaded, 5U);
   EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(must(engine.index.entries(id)).at("d/pareil").verified_at, clock.now_unix_secs());
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
+}
+
+TEST_F(Sending, AdoptsUnprovenWithoutSendingAgainACopyThatTheServerWillNotRehash) {
+  write("lourd.pst", "local");
+  cloud.put(remote("lourd.pst"), "local");
+  server.inject({"PATCH", "lourd.pst"}, Fault::status(504));
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.adopted, 1U);
+  EXPECT_EQ(requests("PUT"), 0U);
+  EXPECT_THAT(report.unverified, ElementsAre(Key("lourd.pst")));
+  EXPECT_EQ(report.state, FolderState::Partial);
 }
 
 TEST_F(Sending, ReadsAFileByItsNameOnDisk) {
@@ -156,7 +176,12 @@ TEST_F(Sending, RecordsEachFailedFileAndGoesOn) {
 
   EXPECT_EQ(folder().state, FolderState::Partial);
   EXPECT_EQ(folder().last_error, "3 fichier(s) non envoyé(s)");
-  EXPECT_THAT(must(engine.index.entries(id)), ElementsAre(Key("sain")));
+  // A copy that went up stays known, in doubt, so that a deletion would reach it; the refused
+  // one left nothing on the server.
+  const auto entries = must(engine.index.entries(id));
+  EXPECT_THAT(entries, ElementsAre(Key("abîmé"), Key("bouge"), Key("sain")));
+  EXPECT_EQ(entries.at("abîmé").mtime_ns, Entry::kInDoubt);
+  EXPECT_EQ(entries.at("bouge").mtime_ns, Entry::kInDoubt);
   EXPECT_THAT(log.lines(),
               Contains("WARN nimbrale_sync::sync: bouge : le fichier a changé pendant l'envoi"));
 
@@ -450,6 +475,25 @@ TEST_F(Sending, SendsAgainAllThatAFolderDeletedOnTheServerHeld) {
 
       EXPECT_EQ(on_server(), on_disk());
     }
+  }
+}
+
+// Someone on the web page deletes the folder between two uploads of the same pass: what the pass
+// had already sent went with it.
+TEST_F(Sending, SendsAgainWhatThePassHadSentBeforeItsFolderWasDeletedOnTheServer) {
+  for (const std::string lost : {"sub", ""}) {
+    SCOPED_TRACE(lost);
+    write("ancien.txt", "ancien");
+    write("sub/ancien.txt", "ancien");
+    sync();
+    for (int n = 0; n < 4; ++n) write(fmt::format("sub/new{:02} {}.txt", n, lost), "nouveau");
+    during({"PATCH", "new01"}, [&] { cloud.remove(remote(lost)); });
+
+    EXPECT_EQ(sync().state, FolderState::Ok);
+
+    EXPECT_EQ(on_server(), on_disk());
+    // One PUT is refused for the missing folder; none goes twice once the folder is back.
+    EXPECT_EQ(requests("PUT"), lost.empty() ? 13U : 8U);
   }
 }
 

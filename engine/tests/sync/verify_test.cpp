@@ -200,6 +200,8 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
   write("bloqué", "x");
   write("perdu", "x");
   sync();
+  const std::optional<std::int64_t> checked = folder().last_verify_at;
+  clock.advance(25h);
   cloud.remove(remote("perdu"));
   write("nouveau", "x");
   server.inject({"PATCH", "bloqué"}, devserver::Fault::status(500));
@@ -208,7 +210,7 @@ TEST_F(Verifying, EndsWhenTheServerFailsButStillSendsTheOthers) {
 
   EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Http>());
 
-  EXPECT_EQ(folder().last_verify_at, std::nullopt);
+  EXPECT_EQ(folder().last_verify_at, checked);
   EXPECT_EQ(on_server(), on_disk());
 }
 
@@ -232,6 +234,53 @@ TEST_F(Verifying, EndsAtAStopWithoutItsSyncPass) {
   EXPECT_TRUE(must_fail(try_verify()).is<EngineError::Cancelled>());
 
   EXPECT_THAT(activities, ElementsAre(testing::Field(&Activity::action, Activity::Verify)));
+}
+
+// A real server answers so for a folder that it cannot read, at every try, and lists the rest.
+TEST_F(Verifying, ChecksAndSendsTheRestPastASubFolderThatTheServerCannotList) {
+  for (const char* rel : {"a.txt", "d/f4.txt", "d/sous/f5.txt", "e/g1.txt"}) write(rel, "avant");
+  sync();
+  const std::optional<std::int64_t> checked_before = folder().last_verify_at;
+  cloud.remove(remote("a.txt"));
+  write("e/g1.txt", "après");
+  const auto unreadable = server.inject({"PROPFIND", "Docs/d"}, devserver::Fault::status(500));
+  clock.advance(25h);
+
+  const VerifyReport report = verify();
+
+  EXPECT_THAT(report.discrepancies, ElementsAre(Pair("a.txt", "absent de Nimbrale")));
+  EXPECT_EQ(report.sync.state, FolderState::Partial);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_EQ(requests("DELETE"), 0U);
+  const std::string why =
+      "Nimbrale n'a pas pu lire ce dossier (code 500) : rien n'y est supprimé, nouvel essai au "
+      "prochain passage";
+  EXPECT_THAT(file_errors(), ElementsAre(Field(&FileError::rel, "d")));
+  EXPECT_EQ(folder().last_error, "« d » : " + why);
+  EXPECT_EQ(folder().last_verify_at, checked_before);
+
+  unreadable.clear();
+  EXPECT_EQ(verify().sync.state, FolderState::Ok);
+  EXPECT_EQ(folder().last_verify_at, clock.now_unix_secs());
+}
+
+// After a reinstall the index is empty and the first pass reads the server's earlier copy.
+TEST_F(Verifying, TakesUpAnEarlierCopyPastASubFolderThatTheServerCannotList) {
+  for (const char* rel : {"a.txt", "d/f4.txt", "e/g1.txt"}) {
+    write(rel, "pareil");
+    cloud.put(remote(rel), "pareil");
+  }
+  write("e/nouveau.txt", "nouveau");
+  const auto unreadable = server.inject({"PROPFIND", "Docs/d"}, devserver::Fault::status(500));
+
+  const PassReport report = sync();
+
+  EXPECT_EQ(report.state, FolderState::Partial);
+  EXPECT_EQ(report.adopted, 2U);
+  EXPECT_EQ(on_server(), on_disk());
+  EXPECT_THAT(file_errors(), ElementsAre(Field(&FileError::rel, "d")));
+  unreadable.clear();
+  EXPECT_EQ(sync().state, FolderState::Ok);
 }
 
 TEST_F(Verifying, DoesNotLeaveAFolderOkWhenItCannotListItsCopy) {

@@ -67,6 +67,7 @@ export function connected({ overall, live, ...changes } = {}) {
       current: null,
       offline_since: null,
       retry_at: null,
+      wait_until: null,
       auth_lost: false,
       engine_error: null,
       failures: {},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <random>
+#include <thread>
 
 #include "core/src/ipc/client.h"
 #include "devserver/testing/test_server.h"
@@ -118,6 +119,40 @@ TEST_P(Killed, AgainAndAgainDuringAFirstCopyWhichGoesOnWhereItStopped) {
   EXPECT_EQ(service.wait_until_protected().folders.at(0).files, kFiles);
   expect_a_whole_copy_and_a_sound_index();
   EXPECT_LE(server.requests({"PATCH"}).size(), server.requests({"PUT"}).size());
+}
+
+// The copy is on the server, or on its way, before the index says so. Whether the user then
+// deletes the file or keeps it, the server ends up holding what the disk does, and a file kept is
+// not sent a second time.
+TEST_P(Killed, BetweenAnUploadAndItsRecord) {
+  disk.write("Documents/a.txt", noise(kKiB));
+  folder = service.add_folder(disk.at("Documents"));
+  service.wait_until_protected();
+  for (const char* method : {"PUT", "PATCH"}) {
+    for (const bool deleted : {true, false}) {
+      const std::string rel = fmt::format("d/{} {}.txt", method, deleted ? "supprimé" : "gardé");
+      SCOPED_TRACE(rel);
+      service.kill();
+      disk.write("Documents/" + rel, noise(kKiB + below(kKiB)));
+      const Fault stall = Fault::stall().once();
+      start_and_kill_at({method, rel}, method == std::string("PUT") || below(2) == 0
+                                           ? stall.after_handling()
+                                           : stall);
+      if (deleted) disk.remove("Documents/" + rel);
+      server.clear_requests();
+
+      // A pass that ends after the restart does so in a later second than the one before it.
+      const std::int64_t killed_at = system_clock().now_unix_secs();
+      while (system_clock().now_unix_secs() == killed_at) std::this_thread::sleep_for(50ms);
+      service.start();
+      service.wait_for([&](const UiState& state) {
+        return state.overall.level == "ok" && state.folders.at(0).last_success_at > killed_at;
+      });
+      EXPECT_EQ(digests(server.device(), folder.remote_path), digests(disk, "Documents"));
+      EXPECT_THAT(server.requests({"PUT", rel}), testing::IsEmpty());
+    }
+  }
+  expect_a_whole_copy_and_a_sound_index();
 }
 
 TEST_P(Killed, DuringAChunkedUpload) {
