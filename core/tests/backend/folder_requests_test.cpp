@@ -408,7 +408,7 @@ TEST_F(ForgottenRestore, ManyGivenUpAtOnceAwaitTheUsersConfirmation) {
 // From a second window, or from a confirmation box that was open when a restore began: what the
 // restore writes meanwhile is no part of what the user gave up.
 TEST_F(ForgottenRestore, GivingUpAnswersOnlyTheListThatWasShown) {
-  const auto [id, left] = cut_restore(40, 10);
+  const FolderId id = cut_restore(40, 10).first;
   const FolderView shown = state().folders.at(0);
   const Request::ForgetUnrestored as_shown{id, shown.unrestored, shown.unrestored_revision};
 
