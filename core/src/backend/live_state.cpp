@@ -29,6 +29,8 @@ void note_success(Live& live, FolderId folder) {
 
 void note_failure(Live& live, const EngineEvent::Failed& failed, std::int64_t now) {
   set_busy(live, std::nullopt);
+  // No pass runs while the server has asked to wait: any other failure comes after the wait.
+  if (failed.kind != FailureKind::Wait) live.wait_until.reset();
   if (failed.kind == FailureKind::Network) {
     if (!live.offline_since) live.offline_since = now;
     live.retry_at = now + failed.retry_delay.count();

@@ -67,6 +67,18 @@ TEST_F(LiveStateTest, TellsAWaitAsNeitherAnOutageNorAFailure) {
   EXPECT_FALSE(after_pass(1).wait_until);
 }
 
+// A failure once the wait is over is told as what it is, not as the wait that came before it.
+TEST_F(LiveStateTest, EndsAWaitAtTheNextFailure) {
+  for (const FailureKind kind : {FailureKind::Network, FailureKind::Other, FailureKind::Auth}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    after_failure(FailureKind::Wait, 1, 100);
+    const Live failed = after_failure(kind, 1, 200);
+    EXPECT_FALSE(failed.wait_until);
+    EXPECT_TRUE(failed.offline_since || !failed.failures.empty() || failed.auth_lost);
+    after_pass(1);
+  }
+}
+
 TEST_F(LiveStateTest, OnlyAPassThatChangedSomethingAsksForTheSpaceAgain) {
   after_pass(1);
   EXPECT_FALSE(live_.take_space_changed());

@@ -286,21 +286,25 @@ class SyncPass {
       if (known == entries.end()) continue;
       TRY(pass_.checkpoint());
       if (TRY(sender.prove(rel, known->second))) continue;
-      TRY(send_again(rel));
+      TRY(send_again(rel, known->second));
     }
     return send_lost_files(sender);
   }
 
   // In doubt meanwhile, so that a pass cut short leaves it to the next one. A file that this pass
   // has sent already goes again: its copy may be what the server has lost.
-  EngineResult<void> send_again(const std::string& rel) {
+  EngineResult<void> send_again(const std::string& rel, const Entry& entry) {
     const ScannedItem* item = scanned(rel);
     if (item == nullptr || (pending_.contains(rel) && !sent_.contains(rel))) return {};
     pending_.insert(rel);
     sent_.erase(rel);
     TRY(pass_.record(&Index::set_in_doubt, rel));
-    // Sent as a new file: the server is known not to hold this content.
-    lost_files_.push_back({item, nullptr});
+    // The server is known not to hold this content, so it is sent without asking; but it may hold
+    // another at the name, which an upload that it refuses must leave recorded.
+    auto known = std::make_unique<Entry>(entry);
+    known->mtime_ns = Entry::kInDoubt;
+    known->sha256.reset();
+    lost_files_.push_back({item, std::move(known)});
     return {};
   }
 
@@ -345,7 +349,7 @@ class SyncPass {
       if (entry.is_dir) {
         TRY(engine_.cloud.ensure_dir(pass_.remote_path(rel)));
       } else {
-        TRY(send_again(rel));
+        TRY(send_again(rel, entry));
       }
     }
     return {};

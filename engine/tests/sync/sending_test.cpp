@@ -314,6 +314,27 @@ TEST_F(Sending, ProvesAnUnprovenUploadInALaterPass) {
   EXPECT_THAT(file_errors(), IsEmpty());
 }
 
+// The server holds another content than the one proved missing: a second upload that it refuses
+// leaves that copy recorded, so that deleting the file later deletes it on the server too.
+TEST_F(Sending, KeepsRecordedACopyWhoseSecondUploadIsRefused) {
+  write("autre", "autre");
+  write("f", "contenu");
+  server.inject({"PATCH", "/f"}, Fault::status(504));
+  sync();
+  server.clear_faults();
+  cloud.corrupt(remote("f"));
+  clock.advance(std::chrono::hours(1));
+  server.inject({"PUT", "/f"}, Fault::status(403));
+
+  EXPECT_EQ(sync().state, FolderState::Partial);
+
+  server.clear_faults();
+  remove("f");
+  sync();
+  EXPECT_FALSE(cloud.exists(remote("f")));
+  EXPECT_EQ(on_server(), on_disk());
+}
+
 // The server answers no request once the file is stored: the pass ends, and the content stays
 // recorded as sent though unproven.
 TEST_F(Sending, EndsWhenTheServerStopsAnsweringAfterAnUploadAndDoesNotSendItAgain) {
