@@ -132,6 +132,11 @@ EngineLoop::Next EngineLoop::back_off(FolderId id, const EngineError& error) {
 
   std::chrono::seconds delay = schedule_.note_failure(id, now());
   if (error.kind() == FailureKind::Network) {
+    // A folder that the server cannot read fails at every try, while the rest is answered.
+    if (server_answers()) {
+      observer_({EngineEvent::Failed{error.user_message(), FailureKind::Other, id, delay}});
+      return Next::Folder;
+    }
     next_probe_ = now() + kProbeInterval;
     delay = std::min(delay, kProbeInterval);
   }
@@ -151,17 +156,22 @@ void EngineLoop::probe_server() {
     next_probe_.reset();
     return;
   }
-  const Folder& first = folders_.front();
-  auto answered = engine_.cloud.probe(first.remote_path);
+  auto answered = engine_.cloud.probe("");
   if (!answered && answered.error().is_server_fault()) {
     next_probe_ = now() + kProbeInterval;
-    observer_({EngineEvent::Failed{answered.error().user_message(), FailureKind::Network, first.id,
-                                   kProbeInterval}});
+    observer_({EngineEvent::Failed{answered.error().user_message(), FailureKind::Network,
+                                   folders_.front().id, kProbeInterval}});
     return;
   }
   kServiceLog.info("Nimbrale répond de nouveau");
   next_probe_.reset();
   for (const Folder& folder : folders_) schedule_.wake(folder.id);
+}
+
+// Asked of the account's own root, which every folder lies under and none can take down alone.
+bool EngineLoop::server_answers() const {
+  const auto answered = engine_.cloud.probe("");
+  return answered || !answered.error().is_server_fault();
 }
 
 // Until a pass has gone through the whole folder, its first copy is not over: a check would have

@@ -44,6 +44,7 @@ class EngineLoop {
   EngineResult<EngineEvent> run_pass(const Folder& folder, std::uint64_t restores, bool timer_due);
   Next back_off(FolderId id, const EngineError& error);
   void probe_server();
+  [[nodiscard]] bool server_answers() const;
   [[nodiscard]] bool verify_due(const Folder& folder) const;
   [[nodiscard]] Clock::Instant now() const { return engine_.clock.monotonic(); }
 

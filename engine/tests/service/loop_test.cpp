@@ -158,13 +158,22 @@ TEST_F(Loop, AsksAServerOutOfReachOnceAMinuteAndSendsWithinAMinuteOfItsReturn) {
 
 TEST_F(Loop, PostponesAllFoldersOnlyForAFailureThatConcernsThemAll) {
   add_second_folder();
-  server.inject({"PROPFIND", "Docs"}, Fault::status(500).times(3));
+  const auto outage = server.inject({}, Fault::status(500));
   EXPECT_THAT(tick_after(0s), ElementsAre("failed 1 for 60"));
   EXPECT_THAT(tick_after(59s), ElementsAre("idle"));
 
   // The question that tells the server back is answered; the pass that follows is refused.
-  server.inject({"PROPFIND", "Docs"}, Fault::status(403).skipping(1).once());
+  outage.clear();
+  server.inject({"PROPFIND", "Docs"}, Fault::status(403).once());
   EXPECT_THAT(tick_after(1s), ElementsAre("failed 1 for 60", "sync 2"));
+
+  // A folder that the server cannot read, at every try, while it answers all else, is that
+  // folder's trouble alone.
+  server.inject({"PROPFIND", "Docs"}, Fault::status(500));
+  disk.write("Photos/q", "y");
+  control.wake();
+  EXPECT_THAT(tick_after(60s), ElementsAre(testing::StartsWith("failed 1 for"), "sync 2"));
+  EXPECT_EQ(cloud.read("Sauvegardes PC/PC-01/Photos/q"), "y");
 }
 
 // Every upload answered so: the pass ends at the first, and the folder backs off as asked.
