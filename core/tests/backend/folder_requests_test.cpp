@@ -1,5 +1,7 @@
 #include <fmt/core.h>
 
+#include <functional>
+
 #include <future>
 
 #include "core/tests/support/backend_fixture.h"
@@ -169,14 +171,23 @@ TEST_F(EndOfARestore, TheBackendsStopEndsTheDownloadUnderWay) {
 // A real server takes long enough to list a tree for the deletion to settle in the meantime.
 class RestoreInPlace : public FolderRequest {
  protected:
+  // "Docs" is protected with `others` files beside a folder of `files` files named by `name`, each
+  // holding `content`, which the user then deletes.
+  FolderId protect_then_delete(int others, int files, const std::function<std::string(int)>& name,
+                               std::string_view content) {
+    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
+    for (int n = 0; n < files; ++n) write("Docs/" + name(n), content);
+    log_in();
+    const FolderId id = protect();
+    dir_.remove("Docs/" + name(0).substr(0, name(0).find('/')));
+    return id;
+  }
+
   // The user deletes "X", which holds `files` files, and a pass sends it to the trash bin. Answers
   // the folder and the item of the bin.
   std::pair<FolderId, std::string> delete_into_trash(int others, int files) {
-    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
-    for (int n = 0; n < files; ++n) write(fmt::format("Docs/X/f{:02}", n), "x");
-    log_in();
-    const FolderId id = protect();
-    dir_.remove("Docs/X");
+    const FolderId id = protect_then_delete(
+        others, files, [](int n) { return fmt::format("X/f{:02}", n); }, "x");
     must(ask(Request::SyncNow{}));
     run_until([&] { return !copy_of("Docs/X/f00") && title() == kAllProtected; });
     return {id, must(ask(Request::Trash{id})).at(0).at("id")};
@@ -356,11 +367,8 @@ class ForgottenRestore : public RestoreInPlace {
  protected:
   // The restore of "Clients" fails at its second file. Answers the folder and how many stayed.
   std::pair<FolderId, std::int64_t> cut_restore(int others, int clients) {
-    for (int n = 0; n < others; ++n) write(fmt::format("Docs/f{}", n), "contenu");
-    for (int n = 0; n < clients; ++n) write(fmt::format("Docs/Clients/c{}.txt", n), "client");
-    log_in();
-    const FolderId id = protect();
-    dir_.remove("Docs/Clients");
+    const FolderId id = protect_then_delete(
+        others, clients, [](int n) { return fmt::format("Clients/c{}.txt", n); }, "client");
     server_.inject({"GET", "Clients/c1.txt"}, Fault::status(500));
     must_fail(ask(Request::Restore{id, "Clients", {}}));
     server_.clear_faults();
