@@ -381,6 +381,17 @@ class ForgottenRestore : public RestoreInPlace {
     return {id, state().folders.at(0).unrestored};
   }
 
+  // A pass asked for now, and over.
+  void pass_settles() {
+    const auto before = state().folders.at(0).last_success_at;
+    clock_.advance(std::chrono::seconds(1));
+    must(ask(Request::SyncNow{}));
+    run_until([&] {
+      const FolderView card = state().folders.at(0);
+      return card.last_success_at > before && !card.busy;
+    });
+  }
+
   // As the card shows the list.
   TextResult<Json> give_up(FolderId id) {
     const FolderView card = state().folders.at(0);
@@ -510,13 +521,7 @@ TEST_F(ForgottenRestore, AnItemOfAnotherTypeNeverTakesThePlaceOfWhatIsStillToBeR
       write(fmt::format("Docs/{}", place.made), "nouveau");
     }
     server_.clear_requests();
-    const auto before = state().folders.at(0).last_success_at;
-    clock_.advance(std::chrono::seconds(1));
-    must(ask(Request::SyncNow{}));
-    run_until([&] {
-      const FolderView card = state().folders.at(0);
-      return card.last_success_at > before && !card.busy;
-    });
+    pass_settles();
     EXPECT_THAT(server_.requests({"DELETE"}), IsEmpty()) << place.made;
     EXPECT_EQ(state().folders.at(0).state, FolderState::Partial);
     EXPECT_EQ(state().folders.at(0).unrestored, 27) << place.made;
@@ -546,15 +551,6 @@ TEST_F(ForgottenRestore, TheListCountsOnlyTheFilesThatAreReallyMissing) {
         server_.inject({"PROPFIND", fmt::format("Docs/{}", rel)}, Fault::status(503));
     must_fail(ask(Request::Restore{id, rel, {}}));
     lookup.clear();
-  };
-  const auto pass_settles = [&] {
-    const auto before = state().folders.at(0).last_success_at;
-    clock_.advance(std::chrono::seconds(1));
-    must(ask(Request::SyncNow{}));
-    run_until([&] {
-      const FolderView card = state().folders.at(0);
-      return card.last_success_at > before && !card.busy;
-    });
   };
 
   // All of "A" is still on the disk: nothing is missing, and a deletion in it is one.
